@@ -1,0 +1,55 @@
+# Shared by run.sh and test.sh: install the toolchain, build the three trees,
+# collect the deliverables in dist/.
+#   THC_BUILD  build folder (default build/)   THC_DIST  deliverables (default dist/)
+
+THC_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+: "${THC_BUILD:=$THC_ROOT/build}"
+: "${THC_DIST:=$THC_ROOT/dist}"
+case "$THC_BUILD" in /*) ;; *) THC_BUILD=$THC_ROOT/$THC_BUILD ;; esac
+case "$THC_DIST" in /*) ;; *) THC_DIST=$THC_ROOT/$THC_DIST ;; esac
+: "${THC_WINE_DIR:=$THC_BUILD/wine}"
+export THC_BUILD THC_DIST THC_WINE_DIR
+
+# Debian packages the kit needs. 64-bit Wine only: this machine runs no 32-bit code.
+THC_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev
+ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+ wine wine64 xvfb x11-apps socat e2fsprogs googletest libgtest-dev libpng-dev libcairo2-dev
+ imagemagick python3"
+
+kit_say() { printf '==> %s\n' "$*" >&2; }
+kit_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
+
+kit_install_deps() {
+    local missing="" p
+    for p in $THC_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
+            || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" != 0 ]; then
+        kit_die "missing packages:$missing
+run as root:  apt-get update && apt-get install -y --no-install-recommends$missing"
+    fi
+    kit_say "installing toolchain:$missing (takes a few minutes the first time)"
+    apt-get update -qq >/dev/null || kit_die "apt-get update failed"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing \
+        >"$THC_BUILD.apt.log" 2>&1 || { tail -20 "$THC_BUILD.apt.log" >&2; kit_die "apt-get install failed (log: $THC_BUILD.apt.log)"; }
+}
+
+kit_cmake() { # tree [extra cmake args...]
+    local tree=$1; shift
+    cmake -S "$THC_ROOT" -B "$THC_BUILD/$tree" -G Ninja -DTHC_DIST_DIR="$THC_DIST" "$@" >/dev/null \
+        || kit_die "cmake configure of $tree failed"
+    cmake --build "$THC_BUILD/$tree" || kit_die "build of $tree failed"
+}
+
+kit_build() {
+    mkdir -p "$THC_BUILD" "$THC_DIST/x64" "$THC_DIST/tools"
+    kit_say "building native tools and tests"
+    kit_cmake native -DTHC_WIN64_BUILD_DIR="$THC_BUILD/win64"
+    kit_say "building the 32-bit plug-in"
+    kit_cmake win32 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-i686.cmake"
+    kit_say "building the installer, the 64-bit twin and the Windows tests"
+    kit_cmake win64 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-x86_64.cmake" \
+        -DTHC_TOOLS_DIR="$THC_DIST/tools"
+}
