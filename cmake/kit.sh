@@ -50,6 +50,5 @@ kit_build() {
     kit_say "building the 32-bit plug-in"
     kit_cmake win32 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-i686.cmake"
     kit_say "building the installer, the 64-bit twin and the Windows tests"
-    kit_cmake win64 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-x86_64.cmake" \
-        -DTHC_TOOLS_DIR="$THC_DIST/tools"
+    kit_cmake win64 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-x86_64.cmake"
 }

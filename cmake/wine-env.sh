@@ -34,9 +34,10 @@ wine_session_start() {
     tr -d '\n' <"$THC_WINE_DIR/display.tmp" >"$THC_WINE_DIR/display"
     rm -f "$THC_WINE_DIR/display.tmp"
     wine_env_load
-    wineboot -i >/dev/null 2>&1 || true
+    mkdir -p "$WINEPREFIX"
     # A wineserver that stays up makes each later Wine start ~0.1 s.
     wineserver -p
+    wineboot -i >/dev/null 2>&1 || true
 }
 
 wine_session_stop() {
