@@ -1,0 +1,144 @@
+// The plug-in's entry points as the host calls them, the DLL entry and the
+// "PlugIn Control" menu entry. Names and calling convention are the host's.
+#include "host.h"
+#include "protocol.h"
+#include "serial.h"
+#include "settings.h"
+#include "window.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+DoButtonFn DoButton = nullptr;
+GetMenuRangeFn GetMenuRange = nullptr;
+GetDROFn GetDRO = nullptr;
+SetDROFn SetDRO = nullptr;
+GetLEDFn GetLED = nullptr;
+SetLEDFn SetLED = nullptr;
+CodeFn Code = nullptr;
+
+char *ProfileName = nullptr;
+int menuStart = 0;
+
+static const char pluginName[] = "THC-Doranix-V5.0.0.0";
+
+static char *copyText(const char *text)
+{
+    size_t len = strlen(text);
+    char *copy = static_cast<char *>(malloc(len + 1));
+    if (copy)
+        memcpy(copy, text, len + 1);
+    return copy;
+}
+
+// Appends our entry to the host's "PlugIn Control" menu, when there is one.
+static void addMenuEntry()
+{
+    HWND host = FindWindowA(nullptr, "Mach3");
+    HMENU bar = host ? GetMenu(host) : nullptr;
+    if (!bar)
+        return;
+    int count = GetMenuItemCount(bar);
+    for (int pos = 0; pos < count; ++pos) {
+        char text[64] = {};
+        MENUITEMINFOA info;
+        memset(&info, 0, sizeof info);
+        info.cbSize = sizeof info; // 48 in the 32-bit build, larger in the 64-bit one
+        info.fMask = MIIM_STRING | MIIM_SUBMENU;
+        info.dwTypeData = text;
+        info.cch = sizeof text;
+        if (!GetMenuItemInfoA(bar, static_cast<UINT>(pos), TRUE, &info))
+            continue;
+        if (strcmp(text, "PlugIn Control") != 0 || !info.hSubMenu)
+            continue;
+        InsertMenuA(info.hSubMenu, static_cast<UINT>(-1), MF_BYPOSITION | MF_STRING,
+                    static_cast<UINT_PTR>(static_cast<unsigned>(menuStart)), "THC Doranix V5");
+        return;
+    }
+}
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        // No per-thread work: spare the loader the thread notifications.
+        DisableThreadLibraryCalls(module);
+    } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        // Unloaded while the host goes on: nothing may keep pointing into this
+        // module's code. The window class lives on in the host's instance, and
+        // a later load would otherwise find it with a stale window procedure.
+        serialClose();
+        if (hWnd) {
+            DestroyWindow(hWnd);
+            hWnd = 0;
+        }
+        UnregisterClassA(windowClassName, GetModuleHandleA(nullptr));
+        free(ProfileName);
+        ProfileName = nullptr;
+    }
+    return TRUE;
+}
+
+void __cdecl SetDoButton(DoButtonFn f) { DoButton = f; }
+void __cdecl SetGetMenuRange(GetMenuRangeFn f) { GetMenuRange = f; }
+void __cdecl SetGetDRO(GetDROFn f) { GetDRO = f; }
+void __cdecl SetSetDRO(SetDROFn f) { SetDRO = f; }
+void __cdecl SetGetLED(GetLEDFn f) { GetLED = f; }
+void __cdecl SetSetLED(SetLEDFn f) { SetLED = f; }
+void __cdecl SetCode(CodeFn f) { Code = f; }
+
+// Whatever the host passes is ignored; with the C convention it also cleans up.
+int __cdecl InitControl() { return 1; }
+
+const char *__cdecl SetProName(const char *name)
+{
+    free(ProfileName);
+    ProfileName = name ? copyText(name) : nullptr;
+    getIniPath();
+    loadSettings();
+    return pluginName;
+}
+
+void __cdecl PostInitControl()
+{
+    if (menuStart == 0 && GetMenuRange)
+        menuStart = GetMenuRange(1);
+    if (menuStart == 0)
+        return;
+    addMenuEntry();
+}
+
+void __cdecl Config() { showWindow(); }
+
+void __cdecl Notify(int id)
+{
+    if (id == menuStart)
+        showWindow();
+}
+
+void __cdecl Update() { sendFrame(); }
+
+void __cdecl StopPlug()
+{
+    saveSettings();
+    serialClose();
+    if (hWnd) {
+        DestroyWindow(hWnd);
+        hWnd = 0;
+    }
+    free(ProfileName);
+    ProfileName = nullptr;
+}
+
+void __cdecl JogOn(short, short, double) {}
+void __cdecl JogOff(short) {}
+void __cdecl Purge(short) {}
+void __cdecl Home(short) {}
+void __cdecl DoDwell(double) {}
+void __cdecl Probe() {}
+void __cdecl Reset() {}
+
+} // extern "C"

@@ -1,0 +1,21 @@
+#include "line_reader.h"
+
+#include <cstring>
+
+int assembleByte(LineAssembler &a, char byte, char *dest, int size)
+{
+    if (byte == '\n') {
+        a.rbuf[a.rpos] = '\0';
+        int n = a.rpos;
+        if (dest && size > 0) {
+            strncpy(dest, a.rbuf, static_cast<size_t>(size - 1));
+            dest[size - 1] = '\0';
+        }
+        a.rpos = 0;
+        return n;
+    }
+    a.rbuf[a.rpos] = byte;
+    if (++a.rpos > 254)
+        a.rpos = 0; // no line feed in 255 bytes: drop them and start over
+    return 0;
+}

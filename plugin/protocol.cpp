@@ -1,0 +1,87 @@
+#include "protocol.h"
+
+#include "frame_format.h"
+#include "host.h"
+#include "serial.h"
+#include "settings.h"
+#include "voltage.h"
+
+#include <cmath>
+#include <cstring>
+
+int cfgSent = 0;
+char lastTelemetry[512];
+int lastTelemetryLen = 0;
+
+void sendCFG()
+{
+    if (cfgSent == 1 || !connected)
+        return;
+    // Marked first: a sequence cut short by a failed write is not repeated on
+    // this connection.
+    cfgSent = 1;
+    FrameInput in = currentFrameInput();
+    char line[cfgLineBufSize];
+    for (int i = 0; i < cfgLineCount - 1; ++i) {
+        formatCfgLine(i, in, line, sizeof line);
+        serialWrite(line);
+    }
+    serialWrite("CFG:SAVE\n");
+}
+
+static void readHost()
+{
+    if (GetDRO) {
+        cfgVSetpoint = GetDRO(1006);
+        cfgStartDelay = GetDRO(1001);
+        cfgIHS = GetDRO(1002);
+        cfgVelTHC = GetDRO(1003);
+        cfgVelProbe = GetDRO(1004);
+        cfgVelMinTHC = GetDRO(1007);
+    }
+    if (GetLED) {
+        enableProbe = GetLED(1000) ? 1 : 0;
+        enableArranca = GetLED(1001) ? 1 : 0;
+        enableTransfer = GetLED(1002) ? 1 : 0;
+        enableReturn = GetLED(1003) ? 1 : 0;
+        enableTHC = GetLED(1005) ? 1 : 0;
+    }
+}
+
+static void takeLine(const char *line)
+{
+    strncpy(lastTelemetry, line, sizeof lastTelemetry - 1);
+    lastTelemetry[sizeof lastTelemetry - 1] = '\0';
+    lastTelemetryLen = static_cast<int>(strlen(lastTelemetry));
+    double volts = extractVoltage(line);
+    // Only a real reading reaches the DRO: no marker (-1), a negative figure,
+    // or a number past the double range leaves it as it was.
+    if (std::isfinite(volts) && volts >= 0.0 && SetDRO)
+        SetDRO(1000, volts);
+}
+
+void sendFrame()
+{
+    if (!connected)
+        return;
+    sendCFG();
+    readHost();
+
+    char frame[frameBufSize];
+    formatFrame(currentFrameInput(), frame, sizeof frame);
+    serialWrite(frame);
+
+    char line[256];
+    if (serialReadLine(line, sizeof line) > 0)
+        takeLine(line);
+
+    // The device may send faster than one byte per Update: take what already
+    // waits in the queue, without waiting for more, so the voltage stays current.
+    unsigned long queued = serialQueued();
+    if (queued > maxBytesPerUpdate - 1)
+        queued = maxBytesPerUpdate - 1;
+    for (unsigned long i = 0; i < queued && connected; ++i) {
+        if (serialReadLine(line, sizeof line) > 0)
+            takeLine(line);
+    }
+}

@@ -1,0 +1,130 @@
+#include "serial.h"
+
+#include "line_reader.h"
+#include "protocol.h"
+
+#include <cstdio>
+#include <cstring>
+
+HANDLE hSerial = INVALID_HANDLE_VALUE;
+char comPort[16];
+int connected = 0;
+
+static LineAssembler reader; // outlives connections, like the device's stream
+
+static void devicePath(const char *name, char *path, size_t size)
+{
+    // "\\.\" reaches COM10 and above too, which the bare name does not.
+    snprintf(path, size, "\\\\.\\%s", name);
+}
+
+static HANDLE openPort(const char *name)
+{
+    char path[32];
+    devicePath(name, path, sizeof path);
+    // Exclusive, synchronous: one owner, and every read/write returns within
+    // the time-outs below instead of through overlapped completion.
+    return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+int serialOpen(const char *name)
+{
+    serialClose();
+    snprintf(comPort, sizeof comPort, "%s", name);
+    HANDLE h = openPort(comPort);
+    if (h == INVALID_HANDLE_VALUE) {
+        hSerial = h; // GetLastError still holds the open's code for the caller
+        return 0;
+    }
+    hSerial = h;
+
+    // Start from the driver's current state so flow control and the XON/XOFF
+    // characters stay as the port has them; set only what the device needs.
+    DCB dcb;
+    memset(&dcb, 0, sizeof dcb);
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(hSerial, &dcb);
+    dcb.BaudRate = CBR_19200;              // the device's fixed line speed
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fDtrControl = DTR_CONTROL_DISABLE; // some boards reset on DTR: keep it low
+    dcb.fRtsControl = RTS_CONTROL_DISABLE; // no hardware handshake on this link
+    SetCommState(hSerial, &dcb);
+
+    // Bound every call, since all of them run inside the host's Update: one
+    // byte waits at most ~21 ms, a write of any length at most ~50 ms.
+    COMMTIMEOUTS timeouts;
+    memset(&timeouts, 0, sizeof timeouts);
+    timeouts.ReadIntervalTimeout = 10;
+    timeouts.ReadTotalTimeoutMultiplier = 1;
+    timeouts.ReadTotalTimeoutConstant = 20;
+    timeouts.WriteTotalTimeoutMultiplier = 0;
+    timeouts.WriteTotalTimeoutConstant = 50;
+    SetCommTimeouts(hSerial, &timeouts);
+
+    connected = 1;
+    cfgSent = 0; // a new connection gets the configuration sequence again
+    return 1;
+}
+
+void serialClose()
+{
+    if (hSerial != INVALID_HANDLE_VALUE) {
+        CloseHandle(hSerial);
+        hSerial = INVALID_HANDLE_VALUE;
+    }
+    connected = 0;
+}
+
+void serialWrite(const char *text)
+{
+    if (hSerial == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    // A short write on time-out is not retried: the next frame supersedes it.
+    if (!WriteFile(hSerial, text, static_cast<DWORD>(strlen(text)), &written, nullptr))
+        serialClose(); // the device has gone away
+}
+
+int serialReadLine(char *dest, int size)
+{
+    if (hSerial == INVALID_HANDLE_VALUE)
+        return 0;
+    char byte;
+    DWORD got = 0;
+    if (!ReadFile(hSerial, &byte, 1, &got, nullptr)) {
+        serialClose();
+        return 0;
+    }
+    if (got == 0)
+        return 0; // time-out: the device had nothing to say
+    return assembleByte(reader, byte, dest, size);
+}
+
+unsigned long serialQueued()
+{
+    if (hSerial == INVALID_HANDLE_VALUE)
+        return 0;
+    DWORD errors = 0;
+    COMSTAT stat;
+    memset(&stat, 0, sizeof stat);
+    if (!ClearCommError(hSerial, &errors, &stat))
+        return 0;
+    return stat.cbInQue;
+}
+
+void enumPorts(HWND comboBox)
+{
+    SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
+    for (int i = 1; i <= 256; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "COM%d", i);
+        // A port that opens now exists and is free; nothing is configured.
+        HANDLE h = openPort(name);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        CloseHandle(h);
+        SendMessageA(comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    }
+}

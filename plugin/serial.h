@@ -1,0 +1,19 @@
+// The serial link to the THC device: one COM port at a time, synchronous I/O.
+#pragma once
+#include <windows.h>
+
+extern HANDLE hSerial;   // the open port, or INVALID_HANDLE_VALUE
+extern char comPort[16]; // the port last asked for, such as "COM3"
+extern int connected;    // 1 exactly while hSerial is valid
+
+// 1 when the port is open; 0 with the failed open's code still in GetLastError.
+int serialOpen(const char *name);
+// Safe to call at any time, also twice.
+void serialClose();
+void serialWrite(const char *text);
+// Reads at most one byte; returns the length of a line it completed, else 0.
+int serialReadLine(char *dest, int size);
+// Bytes waiting in the driver's receive queue now; 0 when closed or unknown.
+unsigned long serialQueued();
+// Fills the combo box with the ports that can be opened now.
+void enumPorts(HWND comboBox);

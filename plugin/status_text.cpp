@@ -1,0 +1,34 @@
+#include "status_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+void formatOpenError(unsigned long code, const char *port, char *buf, size_t size)
+{
+    switch (code) {
+    case 2:   // file not found
+    case 3:   // path not found
+        snprintf(buf, size, "Error: %s no existe", port);
+        break;
+    case 5:   // access denied
+        snprintf(buf, size, "Error: %s acceso denegado", port);
+        break;
+    case 32:  // sharing violation: another program holds the port
+    case 170: // busy: the driver reports the port in use
+        snprintf(buf, size, "Error: %s ya esta en uso", port);
+        break;
+    default:
+        snprintf(buf, size, "Error al abrir %s (codigo %lu)", port, code);
+        break;
+    }
+}
+
+void formatRxLine(const char *line, char *buf, size_t size)
+{
+    if (size == 0)
+        return;
+    snprintf(buf, size, "%s", line);
+    size_t len = strlen(buf);
+    if (len > 0 && buf[len - 1] == '\r')
+        buf[len - 1] = '\0';
+}

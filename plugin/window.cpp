@@ -1,0 +1,186 @@
+#include "window.h"
+
+#include "frame_format.h"
+#include "protocol.h"
+#include "serial.h"
+#include "settings.h"
+#include "status_text.h"
+
+#include <cstdio>
+
+HWND hWnd = 0;
+HWND hCombo = 0;
+HWND hStatusLbl = 0;
+HWND hTxView = 0;
+HWND hRxView = 0;
+HFONT hFont = 0;
+
+const char windowClassName[] = "THCPluginV5";
+static const UINT_PTR refreshTimer = 1;
+
+static HWND addControl(HWND parent, const char *cls, const char *text, DWORD style, int x,
+                       int y, int w, int h, int id)
+{
+    return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), 0, nullptr);
+}
+
+void showWindow()
+{
+    if (hWnd) {
+        ShowWindow(hWnd, SW_SHOW);
+        SetForegroundWindow(hWnd);
+        return;
+    }
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = windowClassName;
+    RegisterClassA(&wc); // fails harmlessly when an earlier window registered it
+    hWnd = CreateWindowExA(0, windowClassName, "THC-Kuv V5 Plugin",
+                           WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                           CW_USEDEFAULT, 440, 260, nullptr, nullptr, inst, nullptr);
+    if (hWnd)
+        ShowWindow(hWnd, SW_SHOW);
+}
+
+static void onCreate(HWND hwnd)
+{
+    hFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                        "Consolas");
+    const DWORD view = WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
+    addControl(hwnd, "STATIC", "Puerto COM:", 0, 10, 10, 100, 20, 0);
+    hCombo = addControl(hwnd, "COMBOBOX", "", WS_VSCROLL | CBS_DROPDOWNLIST, 120, 10, 120, 200, 0);
+    enumPorts(hCombo);
+    addControl(hwnd, "BUTTON", "Conectar", BS_PUSHBUTTON, 250, 10, 80, 24, idConnect);
+    addControl(hwnd, "BUTTON", "Desconectar", BS_PUSHBUTTON, 335, 10, 80, 24, idDisconnect);
+    hStatusLbl = addControl(hwnd, "STATIC", "Desconectado", 0, 10, 45, 400, 20, 0);
+    addControl(hwnd, "STATIC", "TX (enviado al THC):", 0, 10, 75, 400, 16, 0);
+    hTxView = addControl(hwnd, "EDIT", "", view, 10, 93, 400, 20, 0);
+    addControl(hwnd, "STATIC", "RX (recibido del THC):", 0, 10, 121, 400, 16, 0);
+    hRxView = addControl(hwnd, "EDIT", "", view, 10, 139, 400, 20, 0);
+    addControl(hwnd, "BUTTON", "Conectar y Cerrar", BS_PUSHBUTTON, 10, 169, 120, 24,
+               idConnectAndClose);
+    addControl(hwnd, "BUTTON", "Desconectar", BS_PUSHBUTTON, 140, 169, 100, 24, idDisconnect2);
+    SendMessageA(hTxView, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
+    SendMessageA(hRxView, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
+    SetTimer(hwnd, refreshTimer, 100, nullptr);
+}
+
+static void onTimer()
+{
+    if (hWnd && IsWindowVisible(hWnd))
+        updateDisp();
+}
+
+static void onCommand(HWND hwnd, int id)
+{
+    switch (id) {
+    case idConnect:
+        doConnect();
+        break;
+    case idDisconnect:
+    case idDisconnect2:
+        doDisconnect();
+        break;
+    case idConnectAndClose:
+        doConnect();
+        ShowWindow(hwnd, SW_HIDE);
+        break;
+    default:
+        break;
+    }
+}
+
+static void onDestroy()
+{
+    if (hFont) {
+        DeleteObject(hFont);
+        hFont = 0;
+    }
+    hWnd = 0;
+}
+
+LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        onCreate(hwnd);
+        return 0;
+    case WM_TIMER:
+        onTimer();
+        return 0;
+    case WM_COMMAND:
+        onCommand(hwnd, LOWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        // The close box only hides: the link and the window's state stay.
+        ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    case WM_DESTROY:
+        onDestroy();
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+void updateDisp()
+{
+    if (!hWnd || !IsWindowVisible(hWnd))
+        return;
+    char text[64];
+    if (connected)
+        snprintf(text, sizeof text, "OK - %s", comPort);
+    else
+        snprintf(text, sizeof text, "Desconectado");
+    SetWindowTextA(hStatusLbl, text);
+
+    if (hTxView) {
+        char tx[readableBufSize];
+        if (connected)
+            formatReadable(currentFrameInput(), tx, sizeof tx);
+        else
+            snprintf(tx, sizeof tx, "(sin conexion)");
+        SetWindowTextA(hTxView, tx);
+    }
+    if (hRxView && lastTelemetryLen > 0) {
+        char rx[sizeof lastTelemetry];
+        if (connected)
+            formatRxLine(lastTelemetry, rx, sizeof rx);
+        else
+            snprintf(rx, sizeof rx, "(sin conexion)");
+        SetWindowTextA(hRxView, rx);
+    }
+}
+
+void doConnect()
+{
+    int sel = static_cast<int>(SendMessageA(hCombo, CB_GETCURSEL, 0, 0));
+    // CB_GETLBTEXT takes no buffer size: check the entry fits before fetching.
+    LRESULT len = sel == CB_ERR ? CB_ERR : SendMessageA(hCombo, CB_GETLBTEXTLEN, sel, 0);
+    char port[32];
+    if (len == CB_ERR || len >= static_cast<LRESULT>(sizeof port)) {
+        SetWindowTextA(hStatusLbl, "Selecciona un puerto");
+        return;
+    }
+    SendMessageA(hCombo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(port));
+    if (serialOpen(port)) {
+        updateDisp();
+        return;
+    }
+    DWORD code = GetLastError();
+    char text[64];
+    formatOpenError(code, port, text, sizeof text);
+    SetWindowTextA(hStatusLbl, text);
+}
+
+void doDisconnect()
+{
+    serialClose();
+    updateDisp();
+}
