@@ -1,0 +1,29 @@
+// The installer's console texts, UTF-8 with LF line breaks.
+#pragma once
+
+#include <string>
+
+#include "result.h"
+
+// Lines 1 to 5: the banner box and an empty line.
+std::string bannerText();
+
+// Both lines telling that no Mach3 folder was found.
+std::string notFoundText();
+
+std::string foundText(const std::string &folder);
+
+extern const char kStepPlugin[];
+extern const char kStepScreenSet[];
+extern const char kStepProfile[];
+extern const char kProfileKept[];
+
+// Completes a step line: "OK" or "ERROR: <text>", then a line break.
+std::string stepResultText(const Result &r);
+
+// The block after the steps. allOk picks the completion lines; when a step
+// failed it must not claim success.
+std::string closingText(bool allOk);
+
+// The prompt of pressEnter: a line break, then the text with none after it.
+extern const char kPromptText[];

@@ -1,0 +1,17 @@
+#include "find_mach3.h"
+
+#include "paths.h"
+#include "winfs.h"
+
+std::string findMach3()
+{
+    // Both variables are read once, before the first probe.
+    std::vector<std::string> candidates =
+        mach3Candidates(getEnv("ProgramFiles"), getEnv("ProgramFiles(x86)"));
+    for (const std::string &folder : candidates) {
+        // Any failure rejects the candidate: absent, denied, no drive, no medium.
+        if (statPath(joinPath(folder, "Mach3.exe")).ok)
+            return folder;
+    }
+    return std::string();
+}

@@ -1,0 +1,30 @@
+#include "install_file.h"
+
+#include "base64.h"
+#include "winfs.h"
+
+namespace {
+
+std::string parentFolder(const std::string &path)
+{
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+
+} // namespace
+
+Result installFile(std::string_view payloadB64, const std::string &dest)
+{
+    Base64Result decoded = decodeBase64(payloadB64);
+    if (!decoded.ok)
+        return wrapError("base64", failure(decoded.message));
+
+    Result r = makeDirAll(parentFolder(dest));
+    if (!r.ok)
+        return wrapError("mkdir", r);
+
+    r = writeWholeFile(dest, decoded.bytes);
+    if (!r.ok)
+        return wrapError("write", r);
+    return success();
+}

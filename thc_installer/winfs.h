@@ -1,0 +1,34 @@
+// The installer's thin layer over the Windows file and environment calls.
+// Paths and texts are UTF-8 here and UTF-16 towards the system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "result.h"
+
+std::wstring toWide(const std::string &utf8);
+std::string toUtf8(const std::wstring &wide);
+
+// The system's text for an error code: US English first, else the default
+// language, trailing line breaks removed.
+std::string systemMessage(uint32_t code);
+
+// "<op> <path>: <system message>", carrying the code as the cause.
+Result fileError(const char *op, const std::string &path, uint32_t code);
+
+// Value of an environment variable, empty when unset.
+std::string getEnv(const char *name);
+
+// Status query that follows symbolic links; fails with the system's error.
+Result statPath(const std::string &path);
+
+// True for the "does not exist" errors: file not found, path not found,
+// network path not found.
+bool isNotExist(uint32_t sysError);
+
+// Creates the folder and every missing folder above it.
+Result makeDirAll(const std::string &path);
+
+// Creates or empties the file and writes all bytes into it.
+Result writeWholeFile(const std::string &path, const std::string &bytes);
