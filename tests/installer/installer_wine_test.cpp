@@ -1,0 +1,452 @@
+// Runs the built THCInstaller.exe under Wine in the test session's prefix, one
+// scenario per test: prepares C:, D:, ... in the prefix, feeds standard input,
+// and checks the exact bytes of standard output, an empty standard error, the
+// exit status and what ended up on disk. Every scenario undoes its setup.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The dialogue, written out here independently of the installer's sources.
+const std::string kBanner =
+    "\xE2\x95\x94" + [] { std::string s; for (int i = 0; i < 38; i++) s += "\xE2\x95\x90"; return s; }() +
+    "\xE2\x95\x97\n"
+    "\xE2\x95\x91    THC Plugin V5 - Instalador        \xE2\x95\x91\n"
+    "\xE2\x95\x91    Kuv Plasma CNC                    \xE2\x95\x91\n"
+    "\xE2\x95\x9A" + [] { std::string s; for (int i = 0; i < 38; i++) s += "\xE2\x95\x90"; return s; }() +
+    "\xE2\x95\x9D\n"
+    "\n";
+const std::string kNotFound = "[ERROR] No se encontr\xC3\xB3 Mach3 en el sistema.\n"
+                              "        Busca la carpeta manualmente y copia los archivos.\n";
+const std::string kPrompt = "\nPresiona Enter para salir...";
+const std::string kRule = "==========================================\n";
+const std::string kDone = "\n" + kRule + "  Instalaci\xC3\xB3n completada!\n"
+                          "  Abre Mach3 y carga la pantalla THC\n" + kRule;
+const std::string kIncomplete = "\n" + kRule +
+                                "  Instalaci\xC3\xB3n incompleta: revisa los errores de arriba\n"
+                                "  Cierra Mach3 y ejecuta de nuevo el instalador como administrador\n" +
+                                kRule;
+const std::string kPluginStep = "[*] Instalando THCPlugin.dll... ";
+const std::string kScreenStep = "[*] Instalando pantalla THC... ";
+const std::string kProfileStep = "[*] Creando Plasma.xml... ";
+const std::string kProfileKept = "[*] Plasma.xml existente - conservado\n";
+
+const char kScreenSetName[] = "PLASMA tubos y perfiles thc.set";
+
+std::string found(const std::string &folder) { return "[OK] Mach3 detectado en: " + folder + "\n"; }
+
+std::string readAll(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const fs::path &p, const std::string &bytes)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+bool chattr(const char *flag, const fs::path &p)
+{
+    std::string cmd = std::string("chattr ") + flag + " '" + p.string() + "' 2>/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+enum class Input { Enter, EndOfFile };
+
+class InstallerUnderWine : public ::testing::Test {
+protected:
+    fs::path wineDir, prefix, driveC, dist, exe;
+    fs::path scratch;                 // folders mapped as extra drives live here
+    std::vector<std::string> drives;  // dosdevices entries this test made
+    std::vector<fs::path> immutable;  // files made immutable, released afterwards
+
+    void SetUp() override
+    {
+        const char *dir = std::getenv("THC_WINE_DIR");
+        if (!dir || !*dir || !fs::exists(fs::path(dir) / "prefix"))
+            GTEST_SKIP() << "THC_WINE_DIR is not set or holds no prefix: run through ./test.sh";
+        wineDir = dir;
+        prefix = wineDir / "prefix";
+        driveC = prefix / "drive_c";
+        dist = THC_DIST_DIR;
+        exe = dist / "THCInstaller.exe";
+        ASSERT_TRUE(fs::exists(exe)) << exe;
+        scratch = wineDir / "installer-scratch";
+        cleanUp();
+        fs::create_directories(scratch);
+    }
+
+    void TearDown() override
+    {
+        if (!prefix.empty())
+            cleanUp();
+    }
+
+    void cleanUp()
+    {
+        for (const fs::path &p : immutable)
+            chattr("-i", p);
+        immutable.clear();
+        for (const std::string &d : drives)
+            fs::remove(prefix / "dosdevices" / d);
+        drives.clear();
+        fs::remove_all(driveC / "Mach3");
+        fs::remove_all(driveC / "CNC");
+        fs::remove_all(driveC / "Program Files" / "Mach3");
+        fs::remove_all(driveC / "Program Files (x86)" / "Mach3");
+        fs::remove_all(scratch);
+    }
+
+    // Maps a fresh scratch folder as drive letter (lower case) and returns it.
+    fs::path mapDrive(char letter)
+    {
+        std::string name = std::string(1, letter) + ":";
+        fs::path link = prefix / "dosdevices" / name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the prefix already has " << name;
+        fs::path target = scratch / ("drive-" + std::string(1, letter));
+        fs::create_directories(target);
+        fs::create_symlink(target, link);
+        drives.push_back(name);
+        return target;
+    }
+
+    fs::path makeImmutable(const fs::path &p)
+    {
+        if (chattr("+i", p))
+            immutable.push_back(p);
+        else
+            return fs::path();
+        return p;
+    }
+
+    Outcome runInstaller(Input input)
+    {
+        int outPipe[2], errPipe[2], inPipe[2];
+        if (pipe(outPipe) || pipe(errPipe) || pipe(inPipe))
+            ADD_FAILURE() << "pipe failed";
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (input == Input::EndOfFile) {
+                int null = open("/dev/null", O_RDONLY);
+                dup2(null, 0);
+            } else {
+                dup2(inPipe[0], 0);
+            }
+            dup2(outPipe[1], 1);
+            dup2(errPipe[1], 2);
+            for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]})
+                close(fd);
+            setenv("WINEPREFIX", prefix.c_str(), 1);
+            setenv("WINEDEBUG", "-all", 1);
+            setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+            std::ifstream display(wineDir / "display");
+            std::string d;
+            if (display >> d)
+                setenv("DISPLAY", (":" + d).c_str(), 1);
+            execlp("wine", "wine", exe.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        close(outPipe[1]);
+        close(errPipe[1]);
+        close(inPipe[0]);
+        if (input == Input::Enter)
+            (void)!write(inPipe[1], "\n", 1);
+        close(inPipe[1]);
+        Outcome r = collect(pid, outPipe[0], errPipe[0]);
+        return r;
+    }
+
+    // Reads both streams to their end, then reaps the process. Gives up
+    // (and kills it) after a minute, which no scenario comes near.
+    static Outcome collect(pid_t pid, int outFd, int errFd, const std::string *stopAt = nullptr)
+    {
+        Outcome r;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool outOpen = true, errOpen = true;
+        while (outOpen || errOpen) {
+            if (stopAt && r.out.size() >= stopAt->size() &&
+                r.out.compare(r.out.size() - stopAt->size(), stopAt->size(), *stopAt) == 0)
+                return r;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                kill(pid, SIGKILL);
+                ADD_FAILURE() << "the installer did not finish";
+                break;
+            }
+            pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
+            if (poll(fds, 2, int(left.count())) < 0)
+                break;
+            char buf[4096];
+            for (int i = 0; i < 2; i++) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                ssize_t n = read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    (i == 0 ? r.out : r.err).append(buf, size_t(n));
+                } else {
+                    (i == 0 ? outOpen : errOpen) = false;
+                }
+            }
+        }
+        close(outFd);
+        close(errFd);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return r;
+    }
+
+    // Every file and folder under drive_c with its size, for "nothing written".
+    std::set<std::string> snapshot() const
+    {
+        std::set<std::string> s;
+        for (auto it = fs::recursive_directory_iterator(driveC); it != fs::recursive_directory_iterator(); ++it) {
+            std::error_code ec;
+            auto size = it->is_regular_file(ec) ? it->file_size(ec) : 0;
+            s.insert(it->path().string() + " " + std::to_string(size));
+        }
+        return s;
+    }
+
+    void expectPayloadsIn(const fs::path &mach3, bool withProfile = true)
+    {
+        EXPECT_EQ(readAll(mach3 / "PlugIns" / "THCPlugin.dll"), readAll(dist / "THCPlugin.dll"));
+        EXPECT_EQ(readAll(mach3 / kScreenSetName), readAll(dist / kScreenSetName));
+        if (withProfile)
+            EXPECT_EQ(readAll(mach3 / "Plasma.xml"), readAll(dist / "Plasma.xml"));
+    }
+
+    fs::path freshMach3(const fs::path &folder)
+    {
+        writeAll(folder / "Mach3.exe", "");
+        return folder;
+    }
+};
+
+TEST_F(InstallerUnderWine, NoMach3AnywhereCreatesNothing)
+{
+    // Folders that are not candidates do not count: C:\CNC\Mach3 and I:\Mach3.
+    freshMach3(driveC / "CNC" / "Mach3");
+    freshMach3(mapDrive('i') / "Mach3");
+    for (char letter : std::string("defgh")) {
+        fs::path d = prefix / "dosdevices" / (std::string(1, letter) + ":");
+        ASSERT_FALSE(fs::exists(d / "Mach3")) << "the prefix maps " << d << " to a folder with Mach3";
+    }
+    std::set<std::string> before = snapshot();
+
+    Outcome r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, kBanner + kNotFound + kPrompt);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(fs::directory_iterator(scratch / "drive-i" / "Mach3")->path().filename(), "Mach3.exe");
+}
+
+TEST_F(InstallerUnderWine, FreshInstallAtEndOfInput)
+{
+    fs::path m = freshMach3(driveC / "Mach3");
+    Outcome r = runInstaller(Input::EndOfFile);
+    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::is_directory(m / "PlugIns"));
+    expectPayloadsIn(m);
+}
+
+TEST_F(InstallerUnderWine, SecondRunReplacesPayloadsAndKeepsProfile)
+{
+    fs::path m = freshMach3(driveC / "Mach3");
+    std::string longerOld = readAll(dist / "THCPlugin.dll") + std::string(5000, 'X');
+    writeAll(m / "PlugIns" / "THCPlugin.dll", longerOld);
+    writeAll(m / kScreenSetName, "old screens");
+    const std::string ownProfile = "<profile>operator's own</profile>\r\n";
+    writeAll(m / "Plasma.xml", ownProfile);
+
+    Outcome r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                         kProfileKept + kDone + kPrompt);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    expectPayloadsIn(m, false);
+    EXPECT_EQ(readAll(m / "Plasma.xml"), ownProfile);
+}
+
+TEST_F(InstallerUnderWine, FolderSearchOrder)
+{
+    struct Case {
+        const char *name;
+        std::vector<fs::path> mach3Folders; // each gets a Mach3.exe; the first is the one chosen
+        bool mapD;
+        std::string want;                    // the chosen folder as printed
+    };
+    // Wine sets both program folder variables from its registry, to these.
+    const fs::path pf = driveC / "Program Files", pf86 = driveC / "Program Files (x86)";
+    const fs::path d = scratch / "drive-d";
+    const Case cases[] = {
+        {"C:\\Mach3 first", {driveC / "Mach3", pf / "Mach3", pf86 / "Mach3"}, false, "C:\\Mach3"},
+        {"ProgramFiles before (x86)", {pf / "Mach3", pf86 / "Mach3"}, false, "C:\\Program Files\\Mach3"},
+        {"only under ProgramFiles(x86)", {pf86 / "Mach3"}, false, "C:\\Program Files (x86)\\Mach3"},
+        {"program folder before D:", {pf86 / "Mach3", d / "Mach3"}, true, "C:\\Program Files (x86)\\Mach3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        fs::create_directories(scratch);
+        if (c.mapD)
+            mapDrive('d');
+        for (const fs::path &f : c.mach3Folders)
+            freshMach3(f);
+        Outcome r = runInstaller(Input::Enter);
+        EXPECT_EQ(r.out, kBanner + found(c.want) + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                             kProfileStep + "OK\n" + kDone + kPrompt);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        // Only the chosen folder is written to.
+        expectPayloadsIn(c.mach3Folders.front());
+        for (size_t i = 1; i < c.mach3Folders.size(); i++)
+            EXPECT_FALSE(fs::exists(c.mach3Folders[i] / "PlugIns")) << c.mach3Folders[i];
+    }
+}
+
+TEST_F(InstallerUnderWine, FolderNamedMach3ExeOnDriveD)
+{
+    fs::path m = mapDrive('d') / "Mach3";
+    fs::create_directories(m / "Mach3.exe");
+    Outcome r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, kBanner + found("D:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    expectPayloadsIn(m);
+}
+
+TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
+{
+    struct Case {
+        const char *name;
+        std::function<bool(const fs::path &)> setup; // false: not expressible here
+        std::string steps;                           // the three step lines
+        int status;
+        std::function<void(const fs::path &)> check;
+    };
+    const Case cases[] = {
+        {"a file named PlugIns",
+         [](const fs::path &m) { writeAll(m / "PlugIns", "file"); return true; },
+         kPluginStep + "ERROR: mkdir: mkdir C:\\Mach3\\PlugIns: File already exists.\n" + kScreenStep +
+             "OK\n" + kProfileStep + "OK\n",
+         2,
+         [&](const fs::path &m) {
+             EXPECT_EQ(readAll(m / "PlugIns"), "file");
+             EXPECT_EQ(readAll(m / "Plasma.xml"), readAll(dist / "Plasma.xml"));
+         }},
+        {"Plasma.xml is a folder",
+         [](const fs::path &m) { fs::create_directories(m / "Plasma.xml"); return true; },
+         kPluginStep + "OK\n" + kScreenStep + "OK\n" + kProfileKept, 0,
+         [](const fs::path &m) {
+             EXPECT_TRUE(fs::is_directory(m / "Plasma.xml"));
+             EXPECT_TRUE(fs::is_empty(m / "Plasma.xml"));
+         }},
+        {"read-only plug-in file",
+         [this](const fs::path &m) {
+             writeAll(m / "PlugIns" / "THCPlugin.dll", "old plug-in");
+             return !makeImmutable(m / "PlugIns" / "THCPlugin.dll").empty();
+         },
+         kPluginStep + "ERROR: write: open C:\\Mach3\\PlugIns\\THCPlugin.dll: Access denied.\n" +
+             kScreenStep + "OK\n" + kProfileStep + "OK\n",
+         2,
+         [&](const fs::path &m) {
+             EXPECT_EQ(readAll(m / "PlugIns" / "THCPlugin.dll"), "old plug-in");
+             EXPECT_EQ(readAll(m / kScreenSetName), readAll(dist / kScreenSetName));
+         }},
+        {"read-only screen set, every step failing or kept",
+         [this](const fs::path &m) {
+             writeAll(m / "PlugIns", "file");
+             writeAll(m / kScreenSetName, "old screens");
+             fs::create_directories(m / "Plasma.xml");
+             return !makeImmutable(m / kScreenSetName).empty();
+         },
+         kPluginStep + "ERROR: mkdir: mkdir C:\\Mach3\\PlugIns: File already exists.\n" + kScreenStep +
+             "ERROR: write: open C:\\Mach3\\" + kScreenSetName + ": Access denied.\n" + kProfileKept,
+         2,
+         [](const fs::path &m) { EXPECT_EQ(readAll(m / kScreenSetName), "old screens"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        fs::create_directories(scratch);
+        fs::path m = freshMach3(driveC / "Mach3");
+        if (!c.setup(m)) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": chattr +i is not available here\n";
+            continue;
+        }
+        Outcome r = runInstaller(Input::Enter);
+        EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + c.steps + (c.status == 0 ? kDone : kIncomplete) +
+                             kPrompt);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, c.status);
+        c.check(m);
+    }
+}
+
+TEST_F(InstallerUnderWine, WaitsForEnterFromAPipe)
+{
+    freshMach3(driveC / "Mach3");
+    int outPipe[2], errPipe[2], inPipe[2];
+    ASSERT_EQ(pipe(outPipe) | pipe(errPipe) | pipe(inPipe), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]})
+            close(fd);
+        setenv("WINEPREFIX", prefix.c_str(), 1);
+        setenv("WINEDEBUG", "-all", 1);
+        execlp("wine", "wine", exe.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    close(inPipe[0]);
+    // Read up to the prompt: the installer is then inside pressEnter.
+    Outcome first = collect(pid, outPipe[0], errPipe[0], &kPrompt);
+    ASSERT_EQ(first.out.substr(first.out.size() - kPrompt.size()), kPrompt);
+    usleep(300 * 1000);
+    int st;
+    EXPECT_EQ(waitpid(pid, &st, WNOHANG), 0) << "the installer ended without waiting for Enter";
+    // Typed text before Enter is discarded; the line ends the wait.
+    ASSERT_EQ(write(inPipe[1], "si\r\n", 4), 4);
+    Outcome rest = collect(pid, outPipe[0], errPipe[0]);
+    close(inPipe[1]);
+    EXPECT_EQ(rest.out, "");
+    EXPECT_EQ(first.err + rest.err, "");
+    EXPECT_EQ(rest.status, 0);
+}
+
+} // namespace
