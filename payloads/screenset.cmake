@@ -1,0 +1,23 @@
+# The THC screen set: compiled by setc from its text source, with one PNG
+# preview per page in dist/screens/.
+set(THC_SCREENSET_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/screenset.txt)
+set(THC_SCREENSET_FILE "${THC_DIST_DIR}/PLASMA tubos y perfiles thc.set")
+set(THC_SCREENSET_PREVIEWS ${THC_DIST_DIR}/screens)
+
+add_custom_command(
+  OUTPUT "${THC_SCREENSET_FILE}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${THC_DIST_DIR}
+  COMMAND setc compile ${THC_SCREENSET_SOURCE} "${THC_SCREENSET_FILE}"
+  COMMAND setc check "${THC_SCREENSET_FILE}"
+  DEPENDS setc ${THC_SCREENSET_SOURCE}
+  COMMENT "Compiling the screen set"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/screens.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${THC_SCREENSET_PREVIEWS}
+  COMMAND setc render "${THC_SCREENSET_FILE}" ${THC_SCREENSET_PREVIEWS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/screens.stamp
+  DEPENDS setc "${THC_SCREENSET_FILE}"
+  COMMENT "Drawing the screen set's page previews"
+  VERBATIM)
+add_custom_target(screenset ALL DEPENDS "${THC_SCREENSET_FILE}" ${CMAKE_CURRENT_BINARY_DIR}/screens.stamp)

@@ -1,0 +1,135 @@
+// setc: the screen-set compiler.
+//   setc compile SOURCE OUT.set     text form -> binary set
+//   setc decompile IN.set OUT       binary set -> text form
+//   setc check IN.set               structural rules; exit 1 with the reasons
+//   setc render IN.set OUTDIR       one PNG preview per page
+// Errors go to stderr; no output file is touched when there is one.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "setcheck.h"
+#include "setfile.h"
+#include "setrender.h"
+#include "settext.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: setc compile SOURCE OUT.set\n"
+                 "       setc decompile IN.set OUT\n"
+                 "       setc check IN.set\n"
+                 "       setc render IN.set OUTDIR\n");
+    return 2;
+}
+
+int fail(const std::string& path, const std::string& what) {
+    std::fprintf(stderr, "setc: %s: %s\n", path.c_str(), what.c_str());
+    return 1;
+}
+
+bool readFile(const std::string& path, std::string* data) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Writes beside the target and renames, so a failed run leaves no half file
+// and an existing target stays as it was.
+bool writeFile(const std::string& path, const std::string& data, std::string* error) {
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(data.data(), std::streamsize(data.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(tmp, ignored);
+            *error = "cannot write " + tmp;
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        *error = "cannot replace " + path;
+        return false;
+    }
+    return true;
+}
+
+bool loadSet(const std::string& path, setfile::ScreenSet* set, std::string* error) {
+    std::string data;
+    if (!readFile(path, &data)) {
+        *error = "cannot read the file";
+        return false;
+    }
+    return setfile::read(reinterpret_cast<const uint8_t*>(data.data()), data.size(), set, error);
+}
+
+int compileCmd(const std::string& source, const std::string& outPath) {
+    std::string text, error;
+    if (!readFile(source, &text)) return fail(source, "cannot read the file");
+    setfile::ScreenSet set;
+    if (!settext::compile(text, &set, &error)) return fail(source, error);
+    std::vector<uint8_t> bytes;
+    if (!setfile::write(set, &bytes, &error)) return fail(source, error);
+    if (!writeFile(outPath, std::string(bytes.begin(), bytes.end()), &error)) return fail(outPath, error);
+    return 0;
+}
+
+int decompileCmd(const std::string& inPath, const std::string& outPath) {
+    setfile::ScreenSet set;
+    std::string error;
+    if (!loadSet(inPath, &set, &error)) return fail(inPath, error);
+    if (!writeFile(outPath, settext::decompile(set), &error)) return fail(outPath, error);
+    return 0;
+}
+
+int checkCmd(const std::string& inPath) {
+    setfile::ScreenSet set;
+    std::string error;
+    if (!loadSet(inPath, &set, &error)) return fail(inPath, error);
+    int errors = 0;
+    for (const setcheck::Finding& f : setcheck::check(set)) {
+        std::fprintf(stderr, "%s: %s: %s\n", inPath.c_str(), f.error ? "error" : "warning", f.text.c_str());
+        if (f.error) ++errors;
+    }
+    if (errors) {
+        std::fprintf(stderr, "%s: %d error(s)\n", inPath.c_str(), errors);
+        return 1;
+    }
+    std::printf("%s: %zu records, ok\n", inPath.c_str(), set.records.size());
+    return 0;
+}
+
+int renderCmd(const std::string& inPath, const std::string& outDir) {
+    setfile::ScreenSet set;
+    std::string error;
+    if (!loadSet(inPath, &set, &error)) return fail(inPath, error);
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec) return fail(outDir, "cannot create the folder: " + ec.message());
+    if (!setrender::renderPages(set, outDir, &error)) return fail(outDir, error);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string cmd = argv[1];
+    if (cmd == "compile" && argc == 4) return compileCmd(argv[2], argv[3]);
+    if (cmd == "decompile" && argc == 4) return decompileCmd(argv[2], argv[3]);
+    if (cmd == "check" && argc == 3) return checkCmd(argv[2]);
+    if (cmd == "render" && argc == 4) return renderCmd(argv[2], argv[3]);
+    return usage();
+}
