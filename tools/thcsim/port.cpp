@@ -25,7 +25,9 @@ bool setRawLine(int fd) {
     t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
     t.c_cflag |= CS8 | CLOCAL | CREAD;  // CLOCAL: ignore modem lines, no hangup on DCD
     t.c_iflag &= ~(IXON | IXOFF | IXANY);  // the protocol is text: no XON/XOFF
-    t.c_cc[VMIN] = 0;                   // reads never wait; poll() does the waiting
+    // VMIN 1 with O_NONBLOCK: an empty read is EAGAIN, so a read of 0 bytes
+    // means a hang-up (with VMIN 0 it would mean "no data" as well).
+    t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     cfsetispeed(&t, B19200);
     cfsetospeed(&t, B19200);
