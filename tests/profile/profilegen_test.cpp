@@ -18,8 +18,8 @@ std::string joinItems(const std::vector<Item>& items) {
     return out;
 }
 
-TEST(ProfileGen, MemberSpecs) {
-    const struct { const char* spec; const char* members; } good[] = {
+TEST(ProfileGen, MemberLists) {
+    const struct { const char* list; const char* members; } good[] = {
         {"X Y Z", "X,Y,Z"},
         {"1-4", "1,2,3,4"},
         {"10-8", "10,9,8"},
@@ -29,8 +29,8 @@ TEST(ProfileGen, MemberSpecs) {
     for (const auto& c : good) {
         std::vector<std::string> out;
         std::string err;
-        ASSERT_TRUE(expandMembers(c.spec, out, err)) << c.spec << ": " << err;
-        EXPECT_EQ(join(out), c.members) << c.spec;
+        ASSERT_TRUE(expandMembers(c.list, out, err)) << c.list << ": " << err;
+        EXPECT_EQ(join(out), c.members) << c.list;
     }
     for (const char* bad : {"1-", "-3", "a-b", "0-3 !7", "X  Y", "0-3 !x", ""}) {
         std::vector<std::string> out;

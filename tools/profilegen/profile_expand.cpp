@@ -137,11 +137,11 @@ bool buildPreferences(const ProfileDescription& desc, std::vector<Item>& items, 
 
 }  // namespace
 
-bool expandMembers(const char* spec, std::vector<std::string>& out, std::string& err) {
+bool expandMembers(const char* list, std::vector<std::string>& out, std::string& err) {
     std::vector<std::string> members;
-    for (const std::string& word : splitBlanks(spec)) {
+    for (const std::string& word : splitBlanks(list)) {
         if (word.empty()) {
-            err = std::string("empty member in \"") + spec + "\"";
+            err = std::string("empty member in \"") + list + "\"";
             return false;
         }
         size_t dash = word.find('-');

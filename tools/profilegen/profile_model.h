@@ -70,7 +70,7 @@ struct SectionText {
 const ProfileDescription& plasmaProfile();
 
 // Expands "X Y Z", "1-4", "10-1", "0-31 !22 !23" into member names.
-bool expandMembers(const char* spec, std::vector<std::string>& out, std::string& err);
+bool expandMembers(const char* list, std::vector<std::string>& out, std::string& err);
 
 // Appends the keys of one family, in file order, to `out`.
 bool expandFamily(const Family& family, std::vector<Item>& out, std::string& err);
