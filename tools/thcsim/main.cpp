@@ -54,7 +54,7 @@ double monoNow() {
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-double msOfDay() {
+double msWallClock() {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return (ts.tv_sec % 86400) * 1000.0 + ts.tv_nsec / 1e6;
@@ -188,7 +188,7 @@ void sendTelemetry(Sim* s, double t) {
     while (t >= s->nextTx) {
         s->nextTx += period;
         if (s->o.stamp) {
-            queueLine(s, stampLine(msOfDay(), s->sent + 1));
+            queueLine(s, stampLine(msWallClock()));
         } else {
             s->lastVolts = advanceVolts(&s->vm, t - s->lastVoltTime);
             s->lastVoltTime = t;

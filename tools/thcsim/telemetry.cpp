@@ -44,9 +44,9 @@ std::string telemetryLine(double volts) {
     return buf;
 }
 
-std::string stampLine(double msOfDay, uint64_t seq) {
-    char buf[80];
-    snprintf(buf, sizeof buf, "V:%.3f N:%llu\n", msOfDay, static_cast<unsigned long long>(seq));
+std::string stampLine(double msWallClock) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "V:%.1f\n", std::fmod(msWallClock, stampModulo));
     return buf;
 }
 

@@ -31,9 +31,11 @@ double uniformSigned(uint64_t* state);  // in [-1, 1]
 
 // "V:<volts>\n" with one decimal.
 std::string telemetryLine(double volts);
-// Benchmark form: the value is the send time in milliseconds since UTC
-// midnight, so the receiver can tell the age of what it shows.
-std::string stampLine(double msOfDay, uint64_t seq);
+// Benchmark form: the value is the send time, wall-clock milliseconds modulo
+// 10000, so a receiver on the same machine can tell the age of what it
+// shows. Short on purpose: as many bytes per line as a real voltage line.
+constexpr double stampModulo = 10000.0;
+std::string stampLine(double msWallClock);
 
 // Broken telemetry, one kind per call; kinds cycle through malformedKinds.
 constexpr unsigned malformedKinds = 11;

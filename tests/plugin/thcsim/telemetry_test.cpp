@@ -62,7 +62,7 @@ TEST(ThcsimVolts, SameSeedSameReadings) {
 TEST(ThcsimTelemetry, LineFormats) {
     EXPECT_EQ(telemetryLine(139.96), "V:140.0\n");
     EXPECT_EQ(telemetryLine(0.0), "V:0.0\n");
-    EXPECT_EQ(stampLine(43200123.4564, 17), "V:43200123.456 N:17\n");
+    EXPECT_EQ(stampLine(43201234.56), "V:1234.6\n");
     std::string o = overlongLine(300);
     EXPECT_EQ(o.size(), 301u);
     EXPECT_EQ(o.compare(0, 8, "V:999.0 "), 0);
