@@ -98,6 +98,7 @@ void drawRecord(cairo_t* cr, const Record& r) {
     if (r.kind == setfile::kindLed) {
         double d = (w < h ? w : h) - 2;
         cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
+        cairo_new_path(cr);
         if (w > 2 * h || h > 2 * w) {
             cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);  // bar LED
         } else {
@@ -125,7 +126,7 @@ void drawRecord(cairo_t* cr, const Record& r) {
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     Rgb ink = r.kind == setfile::kindDro ? Rgb{0.6, 1.0, 0.6} : Rgb{1, 1, 1};
-    boxText(cr, describe(r), x, y, w, h, ink);
+    if (w >= 16) boxText(cr, describe(r), x, y, w, h, ink);  // separators stay plain
 }
 
 void drawBackground(cairo_t* cr, const Record& r) {
@@ -173,8 +174,12 @@ std::string describe(const Record& r) {
                            ? std::to_string(r.oemCode)
                            : functionText(r);
     switch (r.kind) {
-    case setfile::kindDro:
+    case setfile::kindDro: {
+        long low = 0, high = 0;
+        if (std::sscanf(r.format.c_str(), "SDTL%ldH%ld", &low, &high) == 2)  // skinned bar
+            return "DRO\n" + code + "\nbar\n" + std::to_string(low) + "\nto\n" + std::to_string(high);
         return "DRO " + code + "\n" + settext::cp1252ToUtf8(r.format);
+    }
     case setfile::kindLed: return "LED " + code;
     case setfile::kindLabel: return settext::cp1252ToUtf8(r.caption);
     case setfile::kindBitmap: return settext::cp1252ToUtf8(imageStem(r.image));
@@ -189,7 +194,7 @@ std::string describe(const Record& r) {
                                                 : functionText(r);
         if (r.hotkey) {
             char key[32];
-            std::snprintf(key, sizeof key, " key 0x%X", r.hotkey);
+            std::snprintf(key, sizeof key, r.hotkey < 0x100 ? " key %u" : " key 0x%X", r.hotkey);
             action += key;
         }
         return settext::cp1252ToUtf8(face) + "\n" + settext::cp1252ToUtf8(action);

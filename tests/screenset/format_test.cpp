@@ -1,0 +1,344 @@
+// The record file and its text form: exact bytes, round trips both ways,
+// and clear errors on small broken inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "setcheck.h"
+#include "setfile.h"
+#include "settext.h"
+
+using setfile::Record;
+using setfile::ScreenSet;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const ScreenSet& set) {
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(setfile::write(set, &out, &error)) << error;
+    return out;
+}
+
+std::string readError(const std::vector<uint8_t>& bytes) {
+    ScreenSet set;
+    std::string error;
+    EXPECT_FALSE(setfile::read(bytes.data(), bytes.size(), &set, &error));
+    return error;
+}
+
+Record plainButton() {
+    Record r;
+    r.function = 32;
+    r.kind = setfile::kindButton;
+    r.page = 1;
+    r.altText = "Text";
+    r.script = "None\r\n";
+    r.image = "None";
+    r.caption = "Text";
+    r.oemCode = 7;
+    r.hotkey = 0x837;
+    r.format = "%4.4f";
+    r.left = -14;
+    r.top = -2;
+    r.right = 263;
+    r.bottom = 735;
+    return r;
+}
+
+// A small set with what other tools' sets carry: a long string, a kind we do
+// not name, a short string in the long form, a 0xCDCD style word and trailing bytes.
+ScreenSet foreignSet() {
+    ScreenSet set;
+    Record a = plainButton();
+    a.function = 34;
+    a.script = std::string(300, 'x') + "\r\n";
+    set.records.push_back(a);
+    Record b = plainButton();
+    b.kind = 4;
+    b.page = 50;
+    b.caption = "Configuraci\xF3n THC:";
+    b.wideMask = 1u << setfile::strCaption;
+    set.records.push_back(b);
+    Record c = plainButton();
+    c.kind = setfile::kindLabel;
+    c.flagA = c.flagB = 0xCDCD;
+    c.altText = "odd\x81\x01\"\\";
+    c.param5 = 0xCDCDCDCD;
+    c.function = 0xFFFFFFFFu;
+    c.hotkey = 0xFFFF;
+    set.records.push_back(c);
+    const uint32_t colours[10] = {0x202020, 0x800000, 0xFF0000, 0, 0x2C2C2C, 0xFFFFFF, 0xFFFFFF, 0xC0C0C0, 0, 0xC0C0C0};
+    std::copy(colours, colours + 10, set.colours);
+    set.trailing = {0xDE, 0xAD, 0x00};
+    return set;
+}
+
+}  // namespace
+
+TEST(ScreensetFormat, WritesFieldsInOrderWithLengthBytes) {
+    ScreenSet set;
+    set.records.push_back(plainButton());
+    set.colours[0] = 0x202020;
+    std::vector<uint8_t> b = bytesOf(set);
+    const std::vector<uint8_t> expected = {
+        1, 0, 0, 0,                                  // count
+        32, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0,         // function, kind, page
+        4, 'T', 'e', 'x', 't',                       // altText
+        6, 'N', 'o', 'n', 'e', '\r', '\n',           // script
+        4, 'N', 'o', 'n', 'e',                       // image
+        0, 0, 0, 0, 0, 0, 0, 0,                      // flagA, flagB
+        4, 'T', 'e', 'x', 't',                       // caption
+        0, 0, 0, 0, 7, 0, 0, 0, 0x37, 8, 0, 0,       // param1, oemCode, hotkey
+        0, 0, 0, 0, 0, 0, 0, 0,                      // param4, param5
+        5, '%', '4', '.', '4', 'f',                  // format
+        0, 0, 0, 0,                                  // extra
+        0xF2, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,  // left -14, top -2
+        7, 1, 0, 0, 0xDF, 2, 0, 0,                   // right 263, bottom 735
+        0x20, 0x20, 0x20, 0,                         // colours
+    };
+    ASSERT_EQ(b.size(), expected.size() + 36);
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + expected.size()), expected);
+}
+
+TEST(ScreensetFormat, LongStringsUseByte255AndA16BitLength) {
+    ScreenSet set = foreignSet();
+    std::vector<uint8_t> b = bytesOf(set);
+    // The 302-byte script of the first record follows function, kind, page and altText.
+    size_t at = 4 + 12 + 5;
+    EXPECT_EQ(b[at], 255);
+    EXPECT_EQ(b[at + 1] | b[at + 2] << 8, 302);
+    EXPECT_EQ(b[at + 3], 'x');
+    // The second record's caption stays in the long form it came in.
+    std::string file(b.begin(), b.end());
+    size_t p = file.find("Configuraci\xF3n THC:");
+    ASSERT_NE(p, std::string::npos);
+    EXPECT_EQ(b[p - 3], 255);
+    EXPECT_EQ(b[p - 2], 18);
+    EXPECT_EQ(b[p - 1], 0);
+}
+
+TEST(ScreensetFormat, ForeignSetRoundTripsThroughBinaryAndText) {
+    std::vector<uint8_t> original = bytesOf(foreignSet());
+    ScreenSet back;
+    std::string error;
+    ASSERT_TRUE(setfile::read(original.data(), original.size(), &back, &error)) << error;
+    EXPECT_EQ(bytesOf(back), original);
+    EXPECT_EQ(back.trailing, (std::vector<uint8_t>{0xDE, 0xAD, 0x00}));
+    EXPECT_EQ(back.records[1].kind, 4u);
+
+    std::string text = settext::decompile(back);
+    EXPECT_NE(text.find("Configuración THC:"), std::string::npos);
+    EXPECT_NE(text.find("\\x81\\x01\\\"\\\\"), std::string::npos);
+    EXPECT_NE(text.find("\n  4 function=32"), std::string::npos);
+    EXPECT_NE(text.find("wide=caption"), std::string::npos);
+    EXPECT_NE(text.find("trailing DEAD00"), std::string::npos);
+    ScreenSet compiled;
+    ASSERT_TRUE(settext::compile(text, &compiled, &error)) << error;
+    EXPECT_EQ(bytesOf(compiled), original);
+    EXPECT_EQ(settext::decompile(compiled), text);
+}
+
+TEST(ScreensetFormat, EveryByteValueSurvivesTheTextForm) {
+    ScreenSet set;
+    Record r = plainButton();
+    for (int i = 0; i < 256; ++i) r.caption += char(i);
+    set.records.push_back(r);
+    std::string text = settext::decompile(set);
+    ScreenSet back;
+    std::string error;
+    ASSERT_TRUE(settext::compile(text, &back, &error)) << error;
+    EXPECT_EQ(back.records[0].caption, r.caption);
+    EXPECT_EQ(bytesOf(back), bytesOf(set));
+}
+
+TEST(ScreensetFormat, Utf8AndWindows1252) {
+    std::string bytes, error;
+    ASSERT_TRUE(settext::utf8ToCp1252("Configuración THC:", &bytes, &error));
+    EXPECT_EQ(bytes, "Configuraci\xF3n THC:");
+    EXPECT_EQ(bytes.size(), 18u);
+    EXPECT_EQ(settext::cp1252ToUtf8(bytes), "Configuración THC:");
+    ASSERT_TRUE(settext::utf8ToCp1252("\xE2\x82\xAC", &bytes, &error));  // euro sign
+    EXPECT_EQ(bytes, "\x80");
+    EXPECT_FALSE(settext::utf8ToCp1252("\xE2\x86\x92", &bytes, &error));  // arrow: no byte for it
+    EXPECT_NE(error.find("U+2192"), std::string::npos);
+    EXPECT_FALSE(settext::utf8ToCp1252("a\xC3", &bytes, &error));  // cut sequence
+    EXPECT_FALSE(settext::utf8ToCp1252("\xC0\xAF", &bytes, &error));  // overlong
+}
+
+TEST(ScreensetFormat, EveryTruncationIsAnErrorWithItsOffset) {
+    std::vector<uint8_t> whole = bytesOf(foreignSet());
+    size_t end = whole.size() - 3;  // the trailing bytes are optional
+    for (size_t len = 0; len < end; ++len) {
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + len);
+        ScreenSet set;
+        set.records.resize(1);
+        std::string error;
+        ASSERT_FALSE(setfile::read(cut.data(), cut.size(), &set, &error)) << len;
+        EXPECT_EQ(set.records.size(), 1u) << "output touched at length " << len;
+        EXPECT_EQ(error.rfind("offset ", 0), 0u) << error;
+    }
+}
+
+TEST(ScreensetFormat, BrokenFixturesNameTheFault) {
+    std::vector<uint8_t> one = bytesOf([] {
+        ScreenSet s;
+        s.records.push_back(plainButton());
+        return s;
+    }());
+    auto withByte = [&](size_t at, uint8_t v) {
+        std::vector<uint8_t> b = one;
+        b[at] = v;
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"empty", {}, "offset 0: truncated record count (needs 4 bytes, 0 left)"},
+        {"count too big", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, "offset 0: record count 4294967295 cannot fit in the 6-byte file"},
+        {"no records", {1, 0, 0, 0}, "offset 0: record count 1 cannot fit"},
+        // altText claims 200 bytes: the error points at its length byte.
+        {"string past the end", withByte(16, 200), "offset 16: record 1 of 1: truncated altText (length 200,"},
+        // altText announces a long form, the 16-bit length swallows the rest.
+        {"long length past the end", withByte(16, 255), "offset 16: record 1 of 1: truncated altText (length 25940,"},
+        {"colour table cut", std::vector<uint8_t>(one.begin(), one.end() - 1), "truncated colour table"},
+    };
+    for (const Case& c : cases) {
+        std::string error = readError(c.bytes);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(ScreensetFormat, WriteRefusesOverlongStrings) {
+    ScreenSet set;
+    Record r = plainButton();
+    r.script.assign(70000, 'x');
+    set.records.push_back(r);
+    std::vector<uint8_t> out = {1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(setfile::write(set, &out, &error));
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_NE(error.find("record 1: script"), std::string::npos) << error;
+}
+
+TEST(ScreensetText, DefaultsFollowTheRecordStyle) {
+    const char* text =
+        "page 6\n"
+        "  led function=56 oemCode=11 hotkey=0xFFFFFFFF rect=1,2,3,4 flagB=1\n"
+        "  dro function=12 oemCode=3 rect=1,2,3,4 flagB=1 format=\"%3.1f\"\n"
+        "  label function=-1 hotkey=65535 rect=0,0,9,9 altText=\"Step\" caption=\"  Step\" flagB=1\n"
+        "  toolpath function=0 rect=1,2,3,4\n"
+        "colours 0 0 0 0 0 0 0 0 0 0\n";
+    ScreenSet set;
+    std::string error;
+    ASSERT_TRUE(settext::compile(text, &set, &error)) << error;
+    ASSERT_EQ(set.records.size(), 4u);
+    const Record& led = set.records[0];
+    EXPECT_EQ(led.altText, "None");
+    EXPECT_EQ(led.caption, "None");  // style 1 with a -1 hotkey
+    EXPECT_EQ(led.format, "%+.4f");
+    EXPECT_EQ(led.script, "None\r\n");
+    EXPECT_EQ(led.image, "None");
+    EXPECT_EQ(set.records[1].caption, "Label");
+    EXPECT_EQ(set.records[2].function, 0xFFFFFFFFu);
+    EXPECT_EQ(set.records[2].hotkey, 0xFFFFu);
+    EXPECT_EQ(set.records[3].altText, "Text");
+    EXPECT_EQ(set.records[3].format, "%4.4f");
+    EXPECT_EQ(set.records[3].page, 6u);
+}
+
+TEST(ScreensetText, SourceErrorsNameTheLine) {
+    const std::string head = "# a set\npage 1\n";
+    const std::string tail = "colours 0 0 0 0 0 0 0 0 0 0\n";
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"  button function=32 rect=0,0,1,1\n" + tail, "line 1: record before the first page line"},
+        {head + "  button function=32\n" + tail, "line 3: record has no rect"},
+        {head + "  button fnction=32 rect=0,0,1,1\n" + tail, "line 3: unknown field 'fnction'"},
+        {head + "  button rect=0,0,1,1 rect=0,0,1,1\n" + tail, "line 3: field 'rect' given twice"},
+        {head + "  button rect=0,0,1\n" + tail, "line 3: rect needs four numbers"},
+        {head + "  button rect=0,0,1,1 oemCode=12x\n" + tail, "line 3: expected a number, got '12x'"},
+        {head + "  button rect=0,0,1,1 oemCode=0x100000000\n" + tail, "line 3: number out of range"},
+        {head + "  button rect=0,0,1,1 caption=\"a\\qb\"\n" + tail, "line 3: unknown escape \\q"},
+        {head + "  button rect=0,0,1,1 caption=\"open\n" + tail, "line 3: unterminated string"},
+        {head + "  button rect=0,0,1,1 caption=\"\\x4\"\n" + tail, "line 3: \\x needs two hex digits"},
+        {head + "  button rect=0,0,1,1 caption=\"\xE2\x86\x92\"\n" + tail, "line 3: character U+2192 has no Windows-1252 byte"},
+        {head + "  button rect=0,0,1,1 caption=\"\xFF\"\n" + tail, "line 3: invalid UTF-8"},
+        {head + "  button rect=0,0,1,1 flagB=0xCDCD\n" + tail, "line 3: altText must be given when flagB is not 0 or 1"},
+        {head + "  widget rect=0,0,1,1\n" + tail, "line 3: unknown record kind or keyword 'widget'"},
+        {head + "  button rect=0,0,1,1 wide=title\n" + tail, "line 3: wide names an unknown string field 'title'"},
+        {head + "colours 1 2 3\n", "line 3: colours needs ten values"},
+        {head + tail + tail, "line 4: colours given twice"},
+        {head + tail + "trailing ABC\n", "line 4: trailing needs hex byte pairs"},
+        {head + "  button rect=0,0,1,1\n", "line 3: no colours line"},
+    };
+    for (const Case& c : cases) {
+        ScreenSet set;
+        set.records.resize(2);
+        std::string error;
+        EXPECT_FALSE(settext::compile(c.text, &set, &error)) << c.text;
+        EXPECT_EQ(set.records.size(), 2u) << "output touched: " << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error << "\nfor: " << c.text;
+    }
+}
+
+TEST(ScreensetCheck, DroFormats) {
+    struct Case {
+        const char* format;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"%4.0f", true},          {"%+.4f", true},          {"%+3.f", true},
+        {"%.0f", true},           {"SDTL50H200%3.0f", true}, {"SDTL10H250%3.0f", true},
+        {"%4.4f mm", true},       {"100%% %3.0f", true},     {"", false},
+        {"%d", false},            {"%s", false},             {"%4.0f%4.0f", false},
+        {"SDTL200H50%3.0f", false}, {"SDTL50%3.0f", false},  {"%", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(setcheck::validDroFormat(c.format), c.ok) << c.format;
+}
+
+TEST(ScreensetCheck, FindsWhatWouldMisbehaveInTheHost) {
+    ScreenSet set;
+    Record inverted = plainButton();
+    std::swap(inverted.left, inverted.right);
+    Record noCode = plainButton();
+    noCode.oemCode = 0;
+    Record noScript = plainButton();
+    noScript.function = 34;
+    Record lfScript = plainButton();
+    lfScript.function = 34;
+    lfScript.script = "DoButton( 24 )\nDoButton( 23 )\r\n";
+    Record badDro = plainButton();
+    badDro.kind = setfile::kindDro;
+    badDro.function = 12;
+    badDro.format = "%d";
+    Record unknownKind = plainButton();
+    unknownKind.kind = 4;
+    set.records = {plainButton(), inverted, noCode, noScript, lfScript, badDro, unknownKind};
+    set.colours[3] = 0x01000000;
+    set.trailing = {1};
+    std::vector<std::string> errors, warnings;
+    for (const setcheck::Finding& f : setcheck::check(set)) (f.error ? errors : warnings).push_back(f.text);
+    const std::vector<std::string> expectedErrors = {
+        "record 2 (page 1, button): rectangle is inverted",
+        "record 3 (page 1, button): function 32 without an OEM code runs nothing",
+        "record 4 (page 1, button): function 34 without a script runs nothing",
+        "record 5 (page 1, button): script line ends must be CR LF",
+        "record 6 (page 1, dro): format \"%d\" is not a number format",
+        "colour 4 is not a 0x00BBGGRR value",
+    };
+    EXPECT_EQ(errors, expectedErrors);
+    const std::vector<std::string> expectedWarnings = {
+        "record 7 (page 1, kind 4): kind unknown to setc, kept as it is",
+        "1 bytes after the colour table, kept as they are",
+    };
+    EXPECT_EQ(warnings, expectedWarnings);
+}
