@@ -41,9 +41,9 @@ std::string imageStem(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// A page background: a bitmap at least half the screen in each direction.
+// A page or panel background: a bitmap of (nearly) the screen's height.
 bool isBackground(const Record& r) {
-    return r.kind == setfile::kindBitmap && r.right - r.left >= 240 && r.bottom - r.top >= screenHeight / 2;
+    return r.kind == setfile::kindBitmap && r.right - r.left >= 200 && r.bottom - r.top >= screenHeight - 20;
 }
 
 std::string firstLine(const std::string& s) {
