@@ -1,0 +1,60 @@
+#include "device.h"
+
+#include <cstring>
+
+HANDLE deviceOpen(const char *port)
+{
+    std::string path = std::string("\\\\.\\") + port;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return h;
+    DCB dcb;
+    memset(&dcb, 0, sizeof dcb);
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(h, &dcb);
+    dcb.BaudRate = CBR_19200;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    SetCommState(h, &dcb);
+    // Reads return at once with whatever has arrived.
+    COMMTIMEOUTS t;
+    memset(&t, 0, sizeof t);
+    t.ReadIntervalTimeout = MAXDWORD;
+    t.WriteTotalTimeoutConstant = 1000;
+    SetCommTimeouts(h, &t);
+    return h;
+}
+
+void deviceClose(HANDLE *device)
+{
+    if (*device != INVALID_HANDLE_VALUE)
+        CloseHandle(*device);
+    *device = INVALID_HANDLE_VALUE;
+}
+
+void deviceWrite(HANDLE device, const std::string &bytes)
+{
+    DWORD written = 0;
+    WriteFile(device, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::string deviceRead(HANDLE device, int quietMs)
+{
+    std::string out;
+    DWORD quietSince = GetTickCount();
+    while (static_cast<int>(GetTickCount() - quietSince) < quietMs) {
+        char buf[1024];
+        DWORD got = 0;
+        if (!ReadFile(device, buf, sizeof buf, &got, nullptr))
+            break;
+        if (got > 0) {
+            out.append(buf, got);
+            quietSince = GetTickCount();
+        } else {
+            Sleep(5);
+        }
+    }
+    return out;
+}

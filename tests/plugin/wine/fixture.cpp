@@ -1,0 +1,137 @@
+#include "fixture.h"
+
+#include <fstream>
+
+std::string env(const char *name)
+{
+    char buf[1024];
+    DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+std::string testFile(const std::string &name)
+{
+    return env("THC_TEST_DIR") + "\\" + name;
+}
+
+std::vector<std::string> fileLines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string windowText(HWND window)
+{
+    char buf[1024] = {};
+    GetWindowTextA(window, buf, sizeof buf);
+    return buf;
+}
+
+void PluginHost::SetUp()
+{
+    thcHostReset();
+    mach3 = thcCreateMach3Window();
+    ASSERT_TRUE(mach3);
+    std::string error;
+    ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+    thcHandCallbacks(plugin);
+}
+
+void PluginHost::TearDown()
+{
+    deviceClose(&device);
+    // Unloading closes the port and destroys the window, as a host that
+    // drops the plug-in without stopping it would leave them.
+    thcUnloadPlugin(&plugin);
+    thcDestroyMach3Window(mach3);
+    thcPumpMessages(0);
+}
+
+std::string PluginHost::nameProfile(const std::string &stem, const std::string &iniText)
+{
+    std::string ini = testFile(stem + ".ini");
+    DeleteFileA(ini.c_str());
+    if (!iniText.empty()) {
+        std::ofstream out(ini, std::ios::binary);
+        out << iniText;
+    }
+    std::string profile = testFile(stem + ".xml");
+    EXPECT_STREQ(plugin.SetProName(profile.c_str()), "THC-Doranix-V5.0.0.0");
+    return ini;
+}
+
+HWND PluginHost::linkWindow() const
+{
+    return FindWindowA("THCPluginV5", nullptr);
+}
+
+static BOOL CALLBACK collect(HWND child, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND> *>(list)->push_back(child);
+    return TRUE;
+}
+
+std::vector<HWND> PluginHost::controls() const
+{
+    std::vector<HWND> list;
+    if (HWND w = linkWindow())
+        EnumChildWindows(w, collect, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+
+// Control positions in creation order: status label 4, TX view 6, RX view 8.
+std::string PluginHost::status() const
+{
+    auto c = controls();
+    return c.size() == 11 ? windowText(c[4]) : "<no window>";
+}
+
+std::string PluginHost::txView() const
+{
+    auto c = controls();
+    return c.size() == 11 ? windowText(c[6]) : "<no window>";
+}
+
+std::string PluginHost::rxView() const
+{
+    auto c = controls();
+    return c.size() == 11 ? windowText(c[8]) : "<no window>";
+}
+
+void PluginHost::click(int id) const
+{
+    SendMessageA(linkWindow(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+bool PluginHost::selectPort(const std::string &port) const
+{
+    auto c = controls();
+    if (c.size() != 11)
+        return false;
+    return SendMessageA(c[1], CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                        reinterpret_cast<LPARAM>(port.c_str())) != CB_ERR;
+}
+
+bool PluginHost::connectTo(const std::string &port)
+{
+    plugin.Config();
+    if (!selectPort(port))
+        return false;
+    click(101);
+    return status() == "OK - " + port;
+}
+
+void PluginHost::openDevice(const std::string &port)
+{
+    deviceClose(&device);
+    device = deviceOpen(port.c_str());
+    ASSERT_NE(device, INVALID_HANDLE_VALUE) << port;
+    deviceRead(device, 50);
+}

@@ -1,0 +1,202 @@
+// The exchange with the device on Update, over a real COM port pair.
+#include "fixture.h"
+
+namespace {
+
+using PluginProtocol = PluginHost;
+
+const char cfgSequence[] =
+    "CFG:START_IN,NORMAL\nCFG:START_OUT,NORMAL\nCFG:READY,NORMAL\nCFG:DOWN_IN,NORMAL\n"
+    "CFG:UP_IN,NORMAL\nCFG:PROBE,NORMAL\nCFG:STEP_IN,NORMAL\nCFG:STEP_OUT,NORMAL\n"
+    "CFG:DIR_IN,NORMAL\nCFG:DIR_OUT,NORMAL\nCFG:PROBEEN,NORMAL\nCFG:SAVE\n";
+
+std::vector<int> numbersOf(ThcHostCall::Kind kind)
+{
+    std::vector<int> numbers;
+    for (const ThcHostCall &c : thcHostLog())
+        if (c.kind == kind)
+            numbers.push_back(c.number);
+    return numbers;
+}
+
+std::vector<double> voltagesSet()
+{
+    std::vector<double> volts;
+    for (const ThcHostCall &c : thcHostLog())
+        if (c.kind == ThcHostCall::SetDRO && c.number == 1000)
+            volts.push_back(c.value);
+    return volts;
+}
+
+TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    nameProfile("protocol");
+    openDevice(env("THC_PORT_DEVICE"));
+    thcHostSetDro(1006, 99.9);
+    thcHostSetDro(1001, 0.0005);
+    thcHostSetDro(1002, -1.5);
+    thcHostSetDro(1003, 50);
+    thcHostSetDro(1004, 100);
+    thcHostSetDro(1007, 1);
+    thcHostSetLed(1000, 1);
+    thcHostSetLed(1002, 5); // any non-zero value is on
+    thcHostSetLed(1004, 1); // not one the plug-in reads
+    thcHostSetLed(1005, 1);
+
+    // Disconnected: no host reads, nothing on the line.
+    plugin.Update();
+    EXPECT_TRUE(thcHostLog().empty());
+    EXPECT_EQ(deviceRead(device), "");
+
+    ASSERT_TRUE(connectTo(port)) << status();
+    const std::string frame = "99,0,-750,198,100,5998,1,0,1,0,0,1,0,0,0,0,0,0,0\n";
+    plugin.Update();
+    EXPECT_EQ(deviceRead(device), cfgSequence + frame);
+    EXPECT_EQ(numbersOf(ThcHostCall::GetDRO), (std::vector<int>{1006, 1001, 1002, 1003, 1004, 1007}));
+    EXPECT_EQ(numbersOf(ThcHostCall::GetLED), (std::vector<int>{1000, 1001, 1002, 1003, 1005}));
+    // Every DRO is read before the first LED.
+    ASSERT_EQ(thcHostLog().size(), 11u);
+    EXPECT_EQ(thcHostLog()[5].kind, ThcHostCall::GetDRO);
+    EXPECT_EQ(thcHostLog()[6].kind, ThcHostCall::GetLED);
+
+    plugin.Update();
+    plugin.Update();
+    EXPECT_EQ(deviceRead(device), frame + frame);
+
+    // A new connection starts over with the configuration.
+    click(102);
+    EXPECT_EQ(status(), "Desconectado");
+    thcHostClearLog();
+    plugin.Update();
+    EXPECT_TRUE(thcHostLog().empty());
+    ASSERT_TRUE(connectTo(port));
+    plugin.Update();
+    EXPECT_EQ(deviceRead(device), cfgSequence + frame);
+
+    // The values last read from the host are what the stop saves.
+    std::string ini = testFile("protocol.ini");
+    plugin.StopPlug();
+    EXPECT_EQ(fileLines(ini), (std::vector<std::string>{
+                                  "[THC-Config]", "VSetpoint=99.900", "StartDelay=0.001",
+                                  "IHS=-1.500", "VelTHC=50.000", "VelProbe=100.000",
+                                  "VelMinTHC=1.000", "StepsPerMM=500.000"}));
+    plugin.Update();
+    EXPECT_EQ(deviceRead(device), "");
+}
+
+TEST_F(PluginProtocol, LoadedSettingsReachTheDeviceWithoutHostCallbacks)
+{
+    // Empty, non-numeric, fractional and out-of-range values in the file.
+    nameProfile("loaded",
+                "[THC-Config]\r\nVSetpoint=abc\r\nStartDelay=\r\nIHS=2.5\r\nVelTHC=50\r\n"
+                "StepsPerMM=100\r\nProbeEnable=0.9\r\nTransfer=2\r\nTHCEnable=-1.7\r\n"
+                "InvReady=1\r\nInvDir=1e30\r\nInvProbeEnable=-7\r\n");
+    thcHandCallbacks(plugin, {true, false, false, false});
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+    plugin.Update();
+    EXPECT_EQ(deviceRead(device),
+              "CFG:START_IN,NORMAL\nCFG:START_OUT,NORMAL\nCFG:READY,INVERTED\nCFG:DOWN_IN,NORMAL\n"
+              "CFG:UP_IN,NORMAL\nCFG:PROBE,NORMAL\nCFG:STEP_IN,NORMAL\nCFG:STEP_OUT,NORMAL\n"
+              "CFG:DIR_IN,NORMAL\nCFG:DIR_OUT,INVERTED\nCFG:PROBEEN,INVERTED\nCFG:SAVE\n"
+              "0,500,250,198,142,942,0,1,2,1,0,-1,0,1,-7,2147483647,0,0,0\n");
+    EXPECT_EQ(txView(), "0,500,250,50%,70%,10%,0,1,2,1,0,-1,0,0,0,0,0,0,0");
+}
+
+TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
+{
+    nameProfile("telemetry");
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+    plugin.Update();
+    deviceRead(device);
+
+    deviceWrite(device, "V:123.4\n");
+    Sleep(100);
+    plugin.Update();
+    EXPECT_EQ(voltagesSet(), std::vector<double>{123.4});
+    EXPECT_DOUBLE_EQ(thcHostDro(1000), 123.4);
+
+    // Lines without a usable figure leave the DRO alone; the rest arrive in order.
+    thcHostClearLog();
+    deviceWrite(device, "ARC V:95,OK\r\nV:-3\nv:12\n\nV:12 V:13\nV: volts\nV:100\r\nV:1e999\n");
+    Sleep(100);
+    plugin.Update();
+    EXPECT_EQ(voltagesSet(), (std::vector<double>{95, 12, 0, 100}));
+    thcPumpMessages(150);
+    EXPECT_EQ(rxView(), "V:1e999");
+
+    // An empty line changes nothing; a partial line waits for its end.
+    deviceWrite(device, "\nV:4");
+    Sleep(100);
+    plugin.Update();
+    thcPumpMessages(150);
+    EXPECT_EQ(rxView(), "V:1e999");
+    deviceWrite(device, "2\r\n");
+    Sleep(100);
+    plugin.Update();
+    thcPumpMessages(150);
+    EXPECT_EQ(rxView(), "V:42"); // the carriage return is not shown
+    EXPECT_DOUBLE_EQ(thcHostDro(1000), 42);
+}
+
+TEST_F(PluginProtocol, OneUpdateTakesAtMost512QueuedBytes)
+{
+    nameProfile("burst");
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+    plugin.Update();
+    deviceRead(device);
+
+    // 100 lines of 10 bytes: 51 whole lines fit in 512 bytes.
+    std::string burst;
+    for (int i = 0; i < 100; ++i)
+        burst += "V:" + std::to_string(1000000 + i) + "\n";
+    deviceWrite(device, burst);
+    Sleep(200);
+    thcHostClearLog();
+    plugin.Update();
+    auto volts = voltagesSet();
+    ASSERT_EQ(volts.size(), 51u);
+    EXPECT_EQ(volts.front(), 1000000);
+    EXPECT_EQ(volts.back(), 1000050);
+
+    thcHostClearLog();
+    plugin.Update();
+    volts = voltagesSet();
+    ASSERT_EQ(volts.size(), 49u); // the rest, then the queue is empty
+    EXPECT_EQ(volts.back(), 1000099);
+}
+
+TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
+{
+    nameProfile("hangup");
+    ASSERT_TRUE(connectTo(env("THC_PORT_HANGUP")));
+    HANDLE remote = deviceOpen(env("THC_PORT_HANGUP_DEVICE").c_str());
+    ASSERT_NE(remote, INVALID_HANDLE_VALUE);
+    deviceWrite(remote, "V:77\n");
+    Sleep(100);
+    plugin.Update();
+    EXPECT_DOUBLE_EQ(thcHostDro(1000), 77);
+    deviceClose(&remote);
+
+    // The driver script ends the pair when this file appears.
+    HANDLE trigger = CreateFileA(env("THC_HANGUP_TRIGGER").c_str(), GENERIC_WRITE, 0, nullptr,
+                                 CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(trigger, INVALID_HANDLE_VALUE);
+    CloseHandle(trigger);
+    Sleep(1000);
+
+    for (int i = 0; i < 5; ++i)
+        plugin.Update();
+    thcPumpMessages(250);
+    EXPECT_EQ(status(), "Desconectado");
+    EXPECT_EQ(txView(), "(sin conexion)");
+    EXPECT_EQ(rxView(), "(sin conexion)");
+    thcHostClearLog();
+    plugin.Update();
+    EXPECT_TRUE(thcHostLog().empty());
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the plug-in's Wine tests with two COM port pairs made of ptys:
+#   COM21 (plug-in) <-> COM22 (device played by the test)
+#   COM23 (plug-in) <-> COM24, ended on request to show a device hanging up
+# usage: run-host-tests.sh TEST_EXE PLUGIN_DLL [PNG] [gtest args...]
+# With PNG, the connected link window is saved there as a picture.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../../cmake/wine-env.sh"
+wine_env_load
+exe=$1 dll=$2 png=${3:-}
+shift $(( $# < 3 ? $# : 3 ))
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+scratch=$(mktemp -d "$THC_WINE_DIR/plugin-host.XXXXXX")
+dev=$WINEPREFIX/dosdevices
+pids=()
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -f "$dev/com21" "$dev/com22" "$dev/com23" "$dev/com24"
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+pair() { # linkA linkB
+    socat "pty,raw,echo=0,link=$dev/$1" "pty,raw,echo=0,link=$dev/$2" &
+    pids+=($!)
+}
+pair com21 com22
+pair com23 com24
+hangup_pid=${pids[1]}
+for _ in $(seq 100); do
+    [ -e "$dev/com22" ] && [ -e "$dev/com24" ] && break
+    sleep 0.05
+done
+
+# The hang-up test asks for its pair to end by creating this file.
+( while kill -0 "$hangup_pid" 2>/dev/null; do
+      [ -e "$scratch/hangup" ] && kill "$hangup_pid"
+      sleep 0.05
+  done ) &
+pids+=($!)
+
+export THC_PLUGIN_DLL=$(winpath "$dll")
+export THC_TEST_DIR=$(winpath "$scratch")
+export THC_HANGUP_TRIGGER=$(winpath "$scratch/hangup")
+export THC_PORT_PLUGIN=COM21 THC_PORT_DEVICE=COM22
+export THC_PORT_HANGUP=COM23 THC_PORT_HANGUP_DEVICE=COM24
+[ -n "$png" ] && export THC_SCREENSHOT_BMP=$(winpath "$scratch/link-window.bmp")
+
+rc=0
+wine "$exe" "$@" || rc=$?
+if [ -n "$png" ] && [ -s "$scratch/link-window.bmp" ]; then
+    convert "$scratch/link-window.bmp" "$png"
+    echo "link window picture: $png"
+fi
+exit $rc

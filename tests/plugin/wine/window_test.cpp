@@ -1,0 +1,301 @@
+// The link window: its layout, its buttons and its texts.
+#include "fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using PluginWindow = PluginHost;
+
+std::string className(HWND w)
+{
+    char buf[64] = {};
+    GetClassNameA(w, buf, sizeof buf);
+    return buf;
+}
+
+RECT rectInParent(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+TEST_F(PluginWindow, LayoutTextsAndFonts)
+{
+    plugin.Config();
+    HWND w = linkWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(windowText(w), "THC-Kuv V5 Plugin");
+    LONG style = GetWindowLongA(w, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
+              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    EXPECT_EQ(GetWindowLongA(w, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
+    RECT outer;
+    GetWindowRect(w, &outer);
+    EXPECT_EQ(outer.right - outer.left, 440);
+    EXPECT_EQ(outer.bottom - outer.top, 260);
+    EXPECT_FALSE(GetParent(w));
+    EXPECT_EQ(GetClassLongPtrA(w, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+    EXPECT_EQ(reinterpret_cast<HMODULE>(GetClassLongPtrA(w, GCLP_HMODULE)), GetModuleHandleA(nullptr));
+
+    struct Row {
+        const char *cls, *text;
+        LONG style;
+        int x, y, w, h, id;
+        bool viewFont;
+    } rows[] = {
+        {"Static", "Puerto COM:", 0, 10, 10, 100, 20, 0, false},
+        {"ComboBox", "", CBS_DROPDOWNLIST, 120, 10, 120, -1, 0, false},
+        {"Button", "Conectar", BS_PUSHBUTTON, 250, 10, 80, 24, 101, false},
+        {"Button", "Desconectar", BS_PUSHBUTTON, 335, 10, 80, 24, 102, false},
+        {"Static", "Desconectado", 0, 10, 45, 400, 20, 0, false},
+        {"Static", "TX (enviado al THC):", 0, 10, 75, 400, 16, 0, false},
+        {"Edit", "", ES_READONLY | ES_AUTOHSCROLL, 10, 93, 400, 20, 0, true},
+        {"Static", "RX (recibido del THC):", 0, 10, 121, 400, 16, 0, false},
+        {"Edit", "", ES_READONLY | ES_AUTOHSCROLL, 10, 139, 400, 20, 0, true},
+        {"Button", "Conectar y Cerrar", BS_PUSHBUTTON, 10, 169, 120, 24, 103, false},
+        {"Button", "Desconectar", BS_PUSHBUTTON, 140, 169, 100, 24, 104, false},
+    };
+    auto c = controls();
+    ASSERT_EQ(c.size(), 11u);
+    for (size_t i = 0; i < c.size(); ++i) {
+        const Row &row = rows[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(className(c[i]), row.cls);
+        EXPECT_EQ(windowText(c[i]), row.text);
+        LONG s = GetWindowLongA(c[i], GWL_STYLE);
+        EXPECT_EQ(s & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+        EXPECT_EQ(s & row.style, row.style);
+        EXPECT_EQ(GetDlgCtrlID(c[i]), row.id);
+        RECT r = rectInParent(c[i]);
+        EXPECT_EQ(r.left, row.x);
+        EXPECT_EQ(r.top, row.y);
+        EXPECT_EQ(r.right - r.left, row.w);
+        if (row.h > 0) {
+            EXPECT_EQ(r.bottom - r.top, row.h);
+        }
+        HFONT font = reinterpret_cast<HFONT>(SendMessageA(c[i], WM_GETFONT, 0, 0));
+        if (row.viewFont) {
+            LOGFONTA lf = {};
+            ASSERT_TRUE(font);
+            GetObjectA(font, sizeof lf, &lf);
+            EXPECT_STREQ(lf.lfFaceName, "Consolas");
+            EXPECT_EQ(lf.lfHeight, 14);
+        } else if (i != 1) {
+            EXPECT_FALSE(font); // labels and buttons keep the system font
+        }
+    }
+    EXPECT_EQ(GetWindowLongA(c[1], GWL_STYLE) & CBS_SORT, 0);
+}
+
+TEST_F(PluginWindow, PortListHoldsThePortsThatOpen)
+{
+    // What this process can open now, COM1 to COM256 in order.
+    std::vector<std::string> openable;
+    for (int i = 1; i <= 256; ++i) {
+        std::string name = "COM" + std::to_string(i);
+        HANDLE h = CreateFileA(("\\\\.\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            openable.push_back(name);
+        }
+    }
+    plugin.Config();
+    HWND combo = controls().at(1);
+    std::vector<std::string> listed;
+    for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
+        char buf[32] = {};
+        SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buf));
+        listed.push_back(buf);
+    }
+    EXPECT_EQ(listed, openable);
+    for (const char *port : {"THC_PORT_PLUGIN", "THC_PORT_HANGUP"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), env(port)), listed.end()) << env(port);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+}
+
+TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    nameProfile("window");
+    plugin.Config();
+    thcPumpMessages(150);
+    EXPECT_EQ(status(), "Desconectado");
+    EXPECT_EQ(txView(), "(sin conexion)");
+    EXPECT_EQ(rxView(), ""); // never touched before a line arrives
+
+    click(101); // nothing chosen
+    EXPECT_EQ(status(), "Selecciona un puerto");
+
+    ASSERT_TRUE(selectPort(port));
+    click(101);
+    EXPECT_EQ(status(), "OK - " + port);
+    EXPECT_EQ(txView(), "140,500,3500,90%,70%,10%,1,1,1,1,0,1,0,0,0,0,0,0,0");
+    EXPECT_EQ(rxView(), "");
+
+    for (int id : {102, 104}) {
+        SCOPED_TRACE(id);
+        click(101);
+        EXPECT_EQ(status(), "OK - " + port);
+        click(id);
+        EXPECT_EQ(status(), "Desconectado");
+        EXPECT_EQ(txView(), "(sin conexion)");
+        EXPECT_EQ(rxView(), "");
+    }
+
+    // Once a line has come in, the RX view shows it while connected.
+    openDevice(env("THC_PORT_DEVICE"));
+    click(101);
+    plugin.Update();
+    deviceWrite(device, "V:88.5 ARC\n");
+    Sleep(100);
+    plugin.Update();
+    thcPumpMessages(150);
+    EXPECT_EQ(rxView(), "V:88.5 ARC");
+    click(104);
+    EXPECT_EQ(rxView(), "(sin conexion)");
+    // A new connection shows the earlier line again.
+    click(101);
+    EXPECT_EQ(rxView(), "V:88.5 ARC");
+}
+
+TEST_F(PluginWindow, PortThatFailsToOpen)
+{
+    plugin.Config();
+    HWND combo = controls().at(1);
+    // Nothing links this port, and no serial device backs it.
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("COM250"));
+    ASSERT_TRUE(selectPort("COM250"));
+    click(101);
+    EXPECT_EQ(status(), "Error: COM250 no existe");
+    thcPumpMessages(150);
+    EXPECT_EQ(status(), "Desconectado"); // the next tick shows the link state
+
+    // An entry too long for the port buffer is refused, not copied.
+    std::string longName(40, 'C');
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longName.c_str()));
+    ASSERT_TRUE(selectPort(longName));
+    click(101);
+    EXPECT_EQ(status(), "Selecciona un puerto");
+}
+
+TEST_F(PluginWindow, ConnectAndCloseHidesWhateverTheOutcome)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    plugin.Config();
+    HWND w = linkWindow();
+    click(103); // nothing chosen
+    EXPECT_FALSE(IsWindowVisible(w));
+
+    plugin.Config();
+    EXPECT_TRUE(IsWindowVisible(w));
+    ASSERT_TRUE(selectPort(port));
+    click(103);
+    EXPECT_FALSE(IsWindowVisible(w));
+    plugin.Config();
+    EXPECT_EQ(linkWindow(), w);
+    thcPumpMessages(150);
+    EXPECT_EQ(status(), "OK - " + port);
+}
+
+TEST_F(PluginWindow, CloseBoxHidesAndKeepsTheLink)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    HWND w = linkWindow();
+    HWND combo = controls().at(1);
+    LRESULT selection = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    thcPumpMessages(50);
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_FALSE(IsWindowVisible(w));
+
+    plugin.Update(); // the link still works while hidden
+    EXPECT_NE(deviceRead(device).find("CFG:SAVE\n"), std::string::npos);
+
+    plugin.Config();
+    EXPECT_EQ(linkWindow(), w);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(GetForegroundWindow(), w);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), selection);
+    EXPECT_EQ(status(), "OK - " + port);
+
+    // Stopping the plug-in destroys the window and closes the port.
+    plugin.StopPlug();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(linkWindow());
+    plugin.Update();
+    EXPECT_EQ(deviceRead(device), "");
+    // The window can be opened again afterwards.
+    plugin.Config();
+    EXPECT_TRUE(linkWindow());
+}
+
+// Writes the window as it looks on screen into a 24-bit BMP file.
+bool saveWindowBitmap(HWND w, const std::string &path)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    // Copied from the screen, so the picture shows what the operator sees.
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    thcPumpMessages(200);
+    bool ok = BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
+    GdiFlush();
+    size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4d42;
+    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+    fh.bfSize = static_cast<DWORD>(fh.bfOffBits + stride * height);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(&fh), sizeof fh);
+    out.write(reinterpret_cast<const char *>(&bi.bmiHeader), sizeof bi.bmiHeader);
+    out.write(static_cast<const char *>(bits), static_cast<std::streamsize>(stride * height));
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok && out.good();
+}
+
+TEST_F(PluginWindow, ConnectedWindowPicture)
+{
+    std::string bmp = env("THC_SCREENSHOT_BMP");
+    if (bmp.empty())
+        GTEST_SKIP() << "THC_SCREENSHOT_BMP not set";
+    nameProfile("picture");
+    const struct { int dro; double value; } dros[] = {
+        {1006, 135}, {1001, 0.5}, {1002, 3.8}, {1003, 90}, {1004, 70}, {1007, 10}};
+    for (const auto &d : dros)
+        thcHostSetDro(d.dro, d.value);
+    for (int led : {1000, 1001, 1002, 1003, 1005})
+        thcHostSetLed(led, 1);
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+    plugin.Update();
+    deviceWrite(device, "V:131.6 ARC:1 THC:UP\n");
+    Sleep(100);
+    plugin.Update();
+    thcPumpMessages(300);
+    ASSERT_EQ(rxView(), "V:131.6 ARC:1 THC:UP");
+    EXPECT_TRUE(saveWindowBitmap(linkWindow(), bmp));
+}
+
+} // namespace
