@@ -75,7 +75,10 @@ struct Outcome {
     std::string out, err;
 };
 
-enum class Input { Enter, EndOfFile };
+// Enter: a pipe that carries one line feed. EndOfFile: /dev/null.
+// Console: a terminal (a pty from script(1)); the session is ended from
+// outside once the prompt is up (the pipe scenario covers Enter).
+enum class Input { Enter, EndOfFile, Console };
 
 class InstallerUnderWine : public ::testing::Test {
 protected:
@@ -167,7 +170,15 @@ protected:
             std::string d;
             if (display >> d)
                 setenv("DISPLAY", (":" + d).c_str(), 1);
-            execlp("wine", "wine", exe.c_str(), (char *)nullptr);
+            if (input == Input::Console) {
+                // A UTF-8 terminal, so Wine's console can show what it is given.
+                setenv("LANG", "C.UTF-8", 1);
+                setenv("LC_ALL", "C.UTF-8", 1);
+                std::string cmd = "exec wine '" + exe.string() + "'";
+                execlp("script", "script", "-qec", cmd.c_str(), "/dev/null", (char *)nullptr);
+            } else {
+                execlp("wine", "wine", exe.c_str(), (char *)nullptr);
+            }
             _exit(127);
         }
         close(outPipe[1]);
@@ -175,32 +186,50 @@ protected:
         close(inPipe[0]);
         if (input == Input::Enter)
             (void)!write(inPipe[1], "\n", 1);
+        if (input != Input::Console) {
+            close(inPipe[1]);
+            return collect(pid, outPipe[0], errPipe[0]);
+        }
+        // Wine's terminal console passes typed keys on only after long delays,
+        // or not at all, so the terminal is hung up once the prompt is up.
+        const std::string prompt = "salir...";
+        Outcome first = collect(pid, outPipe[0], errPipe[0], &prompt);
+        kill(pid, SIGTERM);
+        Outcome rest = collect(pid, outPipe[0], errPipe[0]);
         close(inPipe[1]);
-        Outcome r = collect(pid, outPipe[0], errPipe[0]);
-        return r;
+        rest.out = first.out + rest.out;
+        rest.err = first.err + rest.err;
+        return rest;
     }
 
-    // Reads both streams to their end, then reaps the process. Gives up
-    // (and kills it) after a minute, which no scenario comes near.
+    // Reads both streams until the process has ended and they are drained
+    // (a helper process of Wine's may hold them open longer); with stopAt,
+    // returns as soon as the output holds that text. Gives up (and kills the
+    // process) after a minute, which no scenario comes near.
     static Outcome collect(pid_t pid, int outFd, int errFd, const std::string *stopAt = nullptr)
     {
         Outcome r;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool outOpen = true, errOpen = true;
+        bool outOpen = true, errOpen = true, ended = false;
+        int st = 0;
         while (outOpen || errOpen) {
-            if (stopAt && r.out.size() >= stopAt->size() &&
-                r.out.compare(r.out.size() - stopAt->size(), stopAt->size(), *stopAt) == 0)
+            if (stopAt && r.out.find(*stopAt) != std::string::npos)
                 return r;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid, SIGKILL);
                 ADD_FAILURE() << "the installer did not finish";
                 break;
             }
             pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
-            if (poll(fds, 2, int(left.count())) < 0)
+            int ready = poll(fds, 2, 200);
+            if (ready < 0)
                 break;
+            if (ready == 0) {
+                if (ended)
+                    break; // ended and nothing more came: drained
+                ended = waitpid(pid, &st, WNOHANG) == pid;
+                continue;
+            }
             char buf[4096];
             for (int i = 0; i < 2; i++) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -215,8 +244,8 @@ protected:
         }
         close(outFd);
         close(errFd);
-        int st = 0;
-        waitpid(pid, &st, 0);
+        if (!ended)
+            waitpid(pid, &st, 0);
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         return r;
     }
@@ -412,6 +441,32 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
         EXPECT_EQ(r.status, c.status);
         c.check(m);
     }
+}
+
+// On a console the text goes out as characters, not bytes: the terminal
+// shows the box and the accents whatever the console's code page.
+TEST_F(InstallerUnderWine, ShowsTextOnAConsole)
+{
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script(1) is not installed";
+    freshMach3(driveC / "Mach3");
+    Outcome r = runInstaller(Input::Console);
+    // Drop the terminal's control sequences and carriage returns.
+    std::string text;
+    for (size_t i = 0; i < r.out.size(); i++) {
+        if (r.out[i] == '\x1b' && i + 1 < r.out.size() && r.out[i + 1] == '[') {
+            i += 2;
+            while (i < r.out.size() && !std::isalpha(static_cast<unsigned char>(r.out[i])))
+                i++;
+            continue;
+        }
+        if (r.out[i] != '\r')
+            text += r.out[i];
+    }
+    for (const std::string &part : {kBanner, std::string("  Instalaci\xC3\xB3n completada!\n"),
+                                    std::string("[OK] Mach3 detectado en: C:\\Mach3\n"),
+                                    std::string("Presiona Enter para salir...")})
+        EXPECT_NE(text.find(part), std::string::npos) << "missing: " << part << "\nin: " << text;
 }
 
 TEST_F(InstallerUnderWine, WaitsForEnterFromAPipe)
