@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The demo's road once, short: thcsim plays the device on a pty linked as
+# COM17, thcdemo.exe loads the plug-in with the Plasma profile's saved DROs and
+# LEDs, connects and runs for 2 s. Checks that the profile's values reach the
+# device, the device's voltage reaches DRO 1000, and the stop saves settings.
+# Runs in the Wine session that test.sh started (THC_WINE_DIR).
+set -u
+exe=$1 sim=$2 dll=$3 profile=$4
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../cmake/wine-env.sh"
+wine_env_load
+
+die() { echo "FAIL: $*"; [ -n "${work:-}" ] && tail -n +1 "$work"/*.log 2>/dev/null; exit 1; }
+for f in "$exe" "$sim" "$dll" "$profile"; do [ -f "$f" ] || die "missing $f"; done
+[ -d "$WINEPREFIX/dosdevices" ] || die "no Wine prefix in $WINEPREFIX (run through ./test.sh)"
+
+work=$(mktemp -d "$WINEPREFIX/drive_c/demo-smoke.XXXXXX")
+# A profile name of its own: the plug-in's INI file lands in the shared
+# prefix's Windows folder.
+ini="$WINEPREFIX/drive_c/windows/DemoSmoke.ini"
+simPid=
+cleanup() {
+    [ -n "$simPid" ] && kill "$simPid" 2>/dev/null && wait "$simPid" 2>/dev/null
+    rm -rf "$work" "$ini"
+}
+trap cleanup EXIT
+cp "$profile" "$work/DemoSmoke.xml"
+rm -f "$ini"
+
+# One voltage line a second: the plug-in takes one byte per Update.
+"$sim" --link "$WINEPREFIX/dosdevices/com17" --rate 1 >"$work/sim.log" 2>"$work/sim-err.log" &
+simPid=$!
+for _ in $(seq 50); do grep -q '^ready:' "$work/sim.log" && break; sleep 0.1; done
+grep -q '^ready:' "$work/sim.log" || die "thcsim did not start"
+
+(cd "$work" && wine "$exe" --plugin "Z:${dll//\//\\}" --profile DemoSmoke.xml --port COM17 \
+    --seconds 2) >"$work/host.log" 2>&1
+status=$?
+[ $status = 0 ] || die "thcdemo exited with $status"
+grep -q '^connected: COM17' "$work/host.log" || die "the link window did not connect"
+grep -q '^cfg 12/12: CFG:SAVE' "$work/sim.log" || die "the device got no complete configuration"
+# DRO 1006 191.89189 and DRO 1001 500. of the profile, as the device reads them.
+grep -q '^frame 1: setpoint 191 V, start delay 500000 ms' "$work/sim.log" \
+    || die "the first frame does not carry the profile's setpoint and start delay"
+last=$(grep '^t=2 ' "$work/host.log" | sed -n 's/.*dro1000=\([0-9.]*\).*/\1/p')
+[ -n "$last" ] && awk -v v="$last" 'BEGIN { exit !(v > 0) }' \
+    || die "DRO 1000 never got the device's voltage (last: ${last:-none})"
+grep -q '^VSetpoint=191.892' "$ini" 2>/dev/null \
+    || die "StopPlug did not save the last setpoint to $ini"
+echo "ok: frames with the profile's values reached the device, DRO 1000 = $last V"
