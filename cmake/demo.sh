@@ -1,20 +1,201 @@
-# The main job of ./run.sh: the kit at work on this machine, without hardware.
-# For now: the installer under Wine against a demo Mach3 folder.
+# The main job of ./run.sh: the road of one cutting job on this machine,
+# without hardware. In a scratch Wine prefix with a demo C:\Mach3:
+#   1. THCInstaller.exe installs the kit and prints its report;
+#   2. thcsim plays the THC device on a pty linked as COM7, and thcdemo.exe
+#      plays the CNC host: it loads the plug-in's 64-bit twin with the
+#      installed profile's saved user DROs and LEDs, adds the menu entry,
+#      opens the link window, connects to COM7 and calls Update at 10 Hz;
+#   3. once a second one line: what the device received, and DRO 1000.
+# Everything it starts is stopped on exit, Ctrl-C or error.
+
+demo_port=7
+demo_seconds=10
+
+# Files the demo runs, relative to dist/.
+demo_dist_files="THCInstaller.exe x64/THCPlugin.dll tools/thcsim tools/thcdemo.exe"
+
+demo_sim_pid=""
+demo_host_pid=""
+demo_wine_started=""
+demo_logs=""
+
+demo_stop() {
+    if [ -n "$demo_host_pid" ]; then
+        kill "$demo_host_pid" 2>/dev/null || true
+        wait "$demo_host_pid" 2>/dev/null || true
+        demo_host_pid=""
+    fi
+    if [ -n "$demo_sim_pid" ]; then
+        kill "$demo_sim_pid" 2>/dev/null || true
+        wait "$demo_sim_pid" 2>/dev/null || true
+        demo_sim_pid=""
+    fi
+    if [ -n "$demo_wine_started" ]; then
+        wine_session_stop >>"$demo_logs/wine.log" 2>&1
+        demo_wine_started=""
+    fi
+}
+
+demo_check_tools() {
+    local cmd
+    for cmd in wine wineserver wineboot Xvfb; do
+        command -v "$cmd" >/dev/null 2>&1 \
+            || kit_die "$cmd is not installed; ./run.sh installs the toolchain when run as root"
+    done
+    local f
+    for f in $demo_dist_files; do
+        [ -f "$THC_DIST/$f" ] || kit_die "$THC_DIST/$f is missing; build first: ./run.sh build"
+    done
+}
+
+# Waits up to $2 seconds for a line matching the regex $1 in file $3, while
+# process $4 lives. Returns 1 on time-out or when the process ended first.
+demo_wait_line() {
+    local pattern=$1 seconds=$2 file=$3 pid=$4 i
+    for i in $(seq $((seconds * 10))); do
+        grep -Eq "$pattern" "$file" 2>/dev/null && return 0
+        kill -0 "$pid" 2>/dev/null || { grep -Eq "$pattern" "$file" 2>/dev/null; return; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Host lines that tell what happened (not the once-a-second values), indented.
+demo_show_host() { # file first-line
+    sed -n "$2,\$p" "$1" | grep -Ev '^t=[0-9]+ ' | tr -d '\r' | sed 's/^/    host: /' || true
+}
+
+# One readable line from thcsim's last frame line and the host's line for
+# second $1: what the device received, decoded, and user DRO 1000.
+demo_line() { # t sim-log host-log
+    local t=$1 frame host dro got
+    frame=$(grep '^frame [0-9]*: ' "$2" | tail -1 || true)
+    host=$(grep "^t=$t " "$3" | tail -1 | tr -d '\r' || true)
+    dro=$(printf '%s' "$host" | sed -n 's/.*dro1000=\([-0-9.]*\).*/\1/p')
+    got=$(printf '%s\n' "$frame" | awk '
+        function num(s, key,   i, rest) {
+            i = index(s, key)
+            if (!i) return "?"
+            rest = substr(s, i + length(key))
+            if (!match(rest, /^-?[0-9.]+/)) return "?"
+            return substr(rest, 1, RLENGTH)
+        }
+        {
+            s = $0
+            p = substr(s, index(s, "step periods "))
+            e = substr(s, index(s, "enable "))
+            frames = num(s, "frame ")
+            printf "setpoint %s V, delay %s ms, IHS %s steps, periods %s/%s/%s, ", \
+                num(s, "setpoint "), num(s, "start delay "), num(s, "IHS "), \
+                num(p, "thc "), num(p, "probe "), num(p, "min ")
+            printf "enables P%s A%s T%s R%s THC%s [frame %s]\n", num(e, "probe "), num(e, "arranca "), \
+                num(e, "transfer "), num(e, "return "), num(e, "thc "), frames
+        }')
+    [ -n "$frame" ] || got="(no frame yet)"
+    printf 't=%-3s device got: %s | DRO 1000 = %s V\n' "${t}s" "$got" "${dro:-?}"
+}
 
 kit_demo() {
+    demo_check_tools
     . "$THC_ROOT/cmake/wine-env.sh"
     THC_WINE_DIR="$THC_BUILD/demo-wine"
     export THC_WINE_DIR
-    kit_say "preparing a scratch Wine prefix with a demo Mach3 folder (C:\\Mach3)"
-    trap wine_session_stop EXIT
-    wine_session_start
+    trap demo_stop EXIT
+    trap 'echo; kit_say "interrupted, stopping"; exit 130' INT
+    trap 'exit 143' TERM
+
+    local logs="$THC_BUILD/demo-logs"
+    demo_logs=$logs
+    mkdir -p "$logs"
+    rm -f "$logs"/*.log
+    kit_say "preparing a scratch Wine prefix and X display in $THC_WINE_DIR (about half a minute)"
+    demo_wine_started=1
+    # Wine's own chatter (the persistent wineserver keeps these outputs) goes to a log.
+    wine_session_start >"$logs/wine.log" 2>&1
     local mach3="$WINEPREFIX/drive_c/Mach3"
     mkdir -p "$mach3"
+    # A stand-in Mach3.exe: the installer looks for the folder that holds one.
     : >"$mach3/Mach3.exe"
-    kit_say "running THCInstaller.exe"
-    echo | wine "$THC_DIST/THCInstaller.exe" || true
+
+    kit_say "1/3 running THCInstaller.exe against the demo Mach3 folder C:\\Mach3 (Enter answered)"
+    local status=0
+    echo | wine "$THC_DIST/THCInstaller.exe" >"$logs/installer.log" 2>&1 || status=$?
+    tr -d '\r' <"$logs/installer.log" | sed 's/^/    /'
     echo
-    kit_say "installed into $mach3:"
-    (cd "$mach3" && find . -type f | sort | sed 's/^/    /')
-    kit_say "dist/ is ready: $THC_DIST (copy THCInstaller.exe to the shop's Windows PC and run it)"
+    [ "$status" = 0 ] || kit_die "THCInstaller.exe ended with status $status"
+    [ -f "$mach3/PlugIns/THCPlugin.dll" ] && [ -f "$mach3/Plasma.xml" ] \
+        || kit_die "the installer did not write PlugIns/THCPlugin.dll and Plasma.xml into C:\\Mach3"
+    kit_say "C:\\Mach3 now holds:"
+    (cd "$mach3" && find . -type f | sort | sed 's|^\./|    |')
+
+    # This machine runs 64-bit Windows code only; the host loads the twin
+    # built from the same source instead of the installed 32-bit file.
+    mkdir -p "$mach3/PlugIns/x64"
+    cp "$THC_DIST/x64/THCPlugin.dll" "$mach3/PlugIns/x64/THCPlugin.dll"
+    kit_say "2/3 the device (thcsim) and the host (thcdemo.exe, playing Mach3's part)"
+    cat <<'EOF'
+    This machine cannot run 32-bit code, so the host loads the plug-in's 64-bit twin, built
+    from the same source and copied from dist/x64 to C:\Mach3\PlugIns\x64\THCPlugin.dll.
+    The installed 32-bit C:\Mach3\PlugIns\THCPlugin.dll is the one Mach3 loads in the shop.
+EOF
+
+    # One voltage line (8 bytes) a second: the plug-in reads one byte per
+    # Update, 10 bytes a second at 10 Hz, so a faster device would queue up.
+    "$THC_DIST/tools/thcsim" --link "$WINEPREFIX/dosdevices/com$demo_port" --rate 1 \
+        >"$logs/thcsim.log" 2>"$logs/thcsim-err.log" &
+    demo_sim_pid=$!
+    demo_wait_line '^ready:' 5 "$logs/thcsim.log" "$demo_sim_pid" \
+        || kit_die "thcsim did not start: $(cat "$logs/thcsim-err.log")"
+    echo "    device: thcsim on a pty linked as COM$demo_port, one voltage line per second" \
+        "(the plug-in takes one byte per Update)"
+
+    (cd "$mach3" && exec wine "$THC_DIST/tools/thcdemo.exe" \
+        --plugin 'C:\Mach3\PlugIns\x64\THCPlugin.dll' --profile 'C:\Mach3\Plasma.xml' \
+        --port "COM$demo_port" --seconds "$demo_seconds") >"$logs/host.log" 2>&1 &
+    demo_host_pid=$!
+    demo_wait_line '^(connected|error):' 60 "$logs/host.log" "$demo_host_pid" || true
+    demo_show_host "$logs/host.log" 1
+    grep -q '^connected:' "$logs/host.log" \
+        || kit_die "the demo host did not connect (log: $logs/host.log, device: $logs/thcsim.log)"
+    local shown
+    shown=$(wc -l <"$logs/host.log")
+
+    echo
+    kit_say "3/3 the link at work for $demo_seconds s: the device's view of the last frame, and DRO 1000"
+    cat <<'EOF'
+    setpoint = DRO 1006 in whole volts; delay = DRO 1001 x 1000; IHS = DRO 1002 x the plug-in's
+    steps/mm (500 unless its INI says otherwise); periods = step periods for the THC, probe and
+    minimum THC speeds (DROs 1003, 1004, 1007, in %); enables = LEDs 1000 probe, 1001 arranca,
+    1002 transfer, 1003 return, 1005 THC. DRO 1000 = the arc voltage the plug-in hands the host.
+    The values come from the profile's saved user DROs, which date from an older plug-in and use
+    other scales: DRO 1001 = 500 reaches the device as 500 s, speeds above 100 % as period 100.
+EOF
+    local t
+    for t in $(seq "$demo_seconds"); do
+        demo_wait_line "^t=$t " 5 "$logs/host.log" "$demo_host_pid" || break
+        demo_line "$t" "$logs/thcsim.log" "$logs/host.log"
+    done
+
+    demo_wait_line '^stopped:' 10 "$logs/host.log" "$demo_host_pid" || true
+    wait "$demo_host_pid" && status=0 || status=$?
+    demo_host_pid=""
+    demo_show_host "$logs/host.log" "$((shown + 1))"
+    kill "$demo_sim_pid" 2>/dev/null || true
+    wait "$demo_sim_pid" 2>/dev/null || true
+    demo_sim_pid=""
+    grep -E '^(cfg 12/12|exit):' "$logs/thcsim.log" | sed 's/^/    device: /' || true
+    if [ -s "$logs/thcsim-err.log" ]; then
+        sed 's/^/    device: /' "$logs/thcsim-err.log" | head -5
+    fi
+    [ "$status" = 0 ] || kit_die "the demo host ended with status $status (log: $logs/host.log)"
+    demo_stop
+    echo
+    kit_say "done; logs in $logs"
+    kit_say "dist/ is ready: $THC_DIST"
+    cat <<EOF
+    For the shop's Windows PC copy only $THC_DIST/THCInstaller.exe: it carries
+    the plug-in, the screen set and the Plasma profile. Run it there once (it finds Mach3 and
+    installs everything), start Mach3 with the Plasma profile, choose "THC Doranix V5" in the
+    "PlugIn Control" menu, pick the THC's COM port and press "Conectar".
+EOF
 }
