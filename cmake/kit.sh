@@ -32,8 +32,29 @@ run as root:  apt-get update && apt-get install -y --no-install-recommends$missi
     fi
     kit_say "installing toolchain:$missing (takes a few minutes the first time)"
     apt-get update -qq >/dev/null || kit_die "apt-get update failed"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing \
-        >"$THC_BUILD.apt.log" 2>&1 || { tail -20 "$THC_BUILD.apt.log" >&2; kit_die "apt-get install failed (log: $THC_BUILD.apt.log)"; }
+    # apt reports its progress on fd 3; the log keeps everything else.
+    { DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        -o APT::Status-Fd=3 $missing 3>&1 >"$THC_BUILD.apt.log" 2>&1 || echo "failed:$?"; } \
+        | kit_apt_progress \
+        || { tail -20 "$THC_BUILD.apt.log" >&2; kit_die "apt-get install failed (log: $THC_BUILD.apt.log)"; }
+}
+
+# One progress line, rewritten in place on a terminal, from apt's status
+# lines ("dlstatus:pkg:percent:text" while downloading, "pmstatus:..." while
+# installing). Fails when apt did ("failed:STATUS").
+kit_apt_progress() {
+    local kind pkg pct text phase status=0
+    while IFS=: read -r kind pkg pct text; do
+        case "$kind" in
+            dlstatus) phase=downloading ;;
+            pmstatus) phase=installing ;;
+            failed) status=1; continue ;;
+            *) continue ;;
+        esac
+        [ -t 2 ] && printf '\r    %s %3s%%  %-50.50s' "$phase" "${pct%%.*}" "$text" >&2
+    done
+    [ -t 2 ] && printf '\r%78s\r' '' >&2
+    return $status
 }
 
 kit_cmake() { # tree [extra cmake args...]
