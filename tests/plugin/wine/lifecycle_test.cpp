@@ -122,4 +122,21 @@ TEST_F(PluginLifecycle, SecondProfileNameKeepsTheFirstFile)
     EXPECT_EQ(lines[1], "VSetpoint=120.000");
 }
 
+TEST_F(PluginLifecycle, UnloadingLeavesNoWindowOrClassBehind)
+{
+    // A host that drops the plug-in without stopping it: nothing may keep
+    // pointing into the unloaded code, so a later load starts clean.
+    plugin.Config();
+    ASSERT_TRUE(linkWindow());
+    thcUnloadPlugin(&plugin);
+    EXPECT_FALSE(linkWindow());
+    WNDCLASSA wc;
+    EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), "THCPluginV5", &wc));
+
+    std::string error;
+    ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+    plugin.Config();
+    EXPECT_TRUE(linkWindow());
+}
+
 } // namespace
