@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The plug-in benchmark: Update at 10 Hz under Wine against thcsim sending
+# 10, 50 and 200 telemetry lines per second, then enumPorts. Prints a table.
+# Not part of ./test.sh: it runs about two minutes.
+#
+#   bench/run.sh [--no-build] [--seconds S] [--rates "10 50 200"]
+#   THC_BUILD / THC_DIST as for ./test.sh (use your own folders).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. cmake/kit.sh
+
+build=1
+seconds=30
+rates="10 50 200"
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --no-build) build=0 ;;
+        --seconds) seconds=$2; shift ;;
+        --rates) rates=$2; shift ;;
+        *) kit_die "usage: bench/run.sh [--no-build] [--seconds S] [--rates \"10 50 200\"]" ;;
+    esac
+    shift
+done
+
+# A Wine session of its own, so a test run in the same build folder is not disturbed.
+THC_WINE_DIR="$THC_BUILD/bench-wine"
+export THC_WINE_DIR
+. cmake/wine-env.sh
+
+if [ "$build" = 1 ]; then
+    kit_install_deps
+    kit_build
+fi
+bench_exe="$THC_BUILD/win64/bench/thc_bench.exe"
+dll="$THC_DIST/x64/THCPlugin.dll"
+thcsim="$THC_DIST/tools/thcsim"
+for f in "$bench_exe" "$dll" "$thcsim"; do
+    [ -f "$f" ] || kit_die "missing $f (build first, or drop --no-build)"
+done
+
+sim_pid=""
+stop_sim() {
+    if [ -n "$sim_pid" ]; then
+        kill "$sim_pid" 2>/dev/null || true
+        wait "$sim_pid" 2>/dev/null || true
+        sim_pid=""
+    fi
+}
+cleanup() { stop_sim; wine_session_stop; }
+trap cleanup EXIT
+
+kit_say "starting a scratch Wine prefix in $THC_WINE_DIR"
+wine_session_start
+port=COM7
+link="$WINEPREFIX/dosdevices/com7"
+logs="$THC_BUILD/bench-logs"
+mkdir -p "$logs"
+
+start_sim() { # rate
+    rm -f "$link"
+    "$thcsim" --link "$link" --rate "$1" --stamp --changes-only >"$logs/thcsim-$1.out" 2>"$logs/thcsim-$1.err" &
+    sim_pid=$!
+    local i
+    for i in $(seq 100); do
+        [ -L "$link" ] && return 0
+        sleep 0.05
+    done
+    kit_die "thcsim did not create $link (see $logs/thcsim-$1.err)"
+}
+
+value() { sed -n "s/^$1=//p" "$2" | tr -d '\r'; }
+
+declare -A res
+for rate in $rates; do
+    kit_say "rate $rate lines/s: $seconds s of Update calls at 10 Hz"
+    start_sim "$rate"
+    wine "$bench_exe" run "$dll" "$port" "$seconds" >"$logs/bench-$rate.txt" \
+        || kit_die "the bench failed at $rate lines/s (see $logs/bench-$rate.txt, $logs/thcsim-$rate.*)"
+    stop_sim
+    res[$rate]="$logs/bench-$rate.txt"
+done
+
+kit_say "enumPorts: 5 runs over COM1..COM256 (thcsim on $port)"
+start_sim 10
+wine "$bench_exe" enum 5 >"$logs/enum.txt" || kit_die "the enum run failed (see $logs/enum.txt)"
+stop_sim
+
+# One byte per Update, computed: the host takes 10 bytes/s while the device
+# sends rate x L bytes/s (L = bytes per line, 9 for "V:1234.5\n" as sent here
+# and for a real "V:140.0\n" within one byte). Faster than 10 bytes/s, the
+# queue grows and the line shown after T seconds left the device at
+# 10*T/(rate*L) seconds: its age is T*(1 - 10/(rate*L)).
+line_len=9
+echo
+echo "THC plug-in benchmark: Update at 10 Hz for $seconds s per rate, thcsim --stamp on $port under Wine"
+echo "hold = time one Update call holds the host (QueryPerformanceCounter around the call)"
+echo "age  = how old the line is whose voltage DRO 1000 shows, sampled right after each Update"
+echo
+printf '%-10s %-7s | %-27s | %-28s | %s\n' "telemetry" "lines" "hold (ms)" "age of DRO 1000 (ms)" "one byte per Update"
+printf '%-10s %-7s | %8s %8s %9s | %9s %8s %9s | %s\n' "lines/s" "shown" "median" "p99" "worst" "after ${seconds}s" "median" "worst" "age after ${seconds}s (computed)"
+for rate in $rates; do
+    f=${res[$rate]}
+    one=$(awk -v r="$rate" -v l="$line_len" -v t="$seconds" 'BEGIN {
+        b = r * l; if (b <= 10) printf "%.0f ms", 1000 * l / 10; else printf "%.1f s", t * (1 - 10 / b) }')
+    printf '%-10s %-7s | %8s %8s %9s | %9s %8s %9s | %s\n' "$rate" "$(value lines "$f")" \
+        "$(value hold_median_ms "$f")" "$(value hold_p99_ms "$f")" "$(value hold_worst_ms "$f")" \
+        "$(value age_final_ms "$f")" "$(value age_median_ms "$f")" "$(value age_worst_ms "$f")" "$one"
+done
+echo
+printf 'enumPorts (COM1..COM256, %s runs): median %s ms, worst %s ms; listed: %s\n' \
+    "$(value enum_runs "$logs/enum.txt")" "$(value enum_median_ms "$logs/enum.txt")" \
+    "$(value enum_worst_ms "$logs/enum.txt")" "$(value enum_ports "$logs/enum.txt")"
+printf 'opening the link window (creation and enumPorts): %s ms at the %s lines/s run\n' \
+    "$(value window_ms "${res[${rates%% *}]}")" "${rates%% *}"
