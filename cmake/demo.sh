@@ -92,7 +92,11 @@ demo_line() { # t sim-log host-log
                 num(e, "transfer "), num(e, "return "), num(e, "thc "), frames
         }')
     [ -n "$frame" ] || got="(no frame yet)"
-    printf 't=%-3s device got: %s | DRO 1000 = %s V\n' "${t}s" "$got" "${dro:-?}"
+    # The link window's status line, shown only when the link is down.
+    local link
+    link=$(printf '%s' "$host" | sed -n 's/.*status="\(.*\)"$/\1/p')
+    case "$link" in OK*) link="" ;; *) link=" (link window: ${link:-?})" ;; esac
+    printf 't=%-3s device got: %s | DRO 1000 = %s V%s\n' "${t}s" "$got" "${dro:-?}" "$link"
 }
 
 kit_demo() {

@@ -5,7 +5,7 @@
 # device, the device's voltage reaches DRO 1000, and the stop saves settings.
 # Runs in the Wine session that test.sh started (THC_WINE_DIR).
 set -u
-exe=$1 sim=$2 dll=$3 profile=$4
+exe=$(realpath "$1") sim=$(realpath "$2") dll=$(realpath "$3") profile=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../cmake/wine-env.sh"
 wine_env_load
