@@ -113,7 +113,7 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
     deviceRead(device);
 
     deviceWrite(device, "V:123.4\n");
-    Sleep(100);
+    Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
     EXPECT_EQ(voltagesSet(), std::vector<double>{123.4});
     EXPECT_DOUBLE_EQ(thcHostDro(1000), 123.4);
@@ -121,7 +121,7 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
     // Lines without a usable figure leave the DRO alone; the rest arrive in order.
     thcHostClearLog();
     deviceWrite(device, "ARC V:95,OK\r\nV:-3\nv:12\n\nV:12 V:13\nV: volts\nV:100\r\nV:1e999\n");
-    Sleep(100);
+    Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
     EXPECT_EQ(voltagesSet(), (std::vector<double>{95, 12, 0, 100}));
     thcPumpMessages(150);
@@ -129,12 +129,12 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
 
     // An empty line changes nothing; a partial line waits for its end.
     deviceWrite(device, "\nV:4");
-    Sleep(100);
+    Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:1e999");
     deviceWrite(device, "2\r\n");
-    Sleep(100);
+    Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:42"); // the carriage return is not shown
@@ -154,7 +154,7 @@ TEST_F(PluginProtocol, OneUpdateTakesAtMost512QueuedBytes)
     for (int i = 0; i < 100; ++i)
         burst += "V:" + std::to_string(1000000 + i) + "\n";
     deviceWrite(device, burst);
-    Sleep(200);
+    Sleep(600); // all of it waiting in the plug-in's receive queue
     thcHostClearLog();
     plugin.Update();
     auto volts = voltagesSet();
@@ -176,7 +176,7 @@ TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
     HANDLE remote = deviceOpen(env("THC_PORT_HANGUP_DEVICE").c_str());
     ASSERT_NE(remote, INVALID_HANDLE_VALUE);
     deviceWrite(remote, "V:77\n");
-    Sleep(100);
+    Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
     EXPECT_DOUBLE_EQ(thcHostDro(1000), 77);
     deviceClose(&remote);
@@ -186,11 +186,14 @@ TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
                                  CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(trigger, INVALID_HANDLE_VALUE);
     CloseHandle(trigger);
-    Sleep(1000);
 
-    for (int i = 0; i < 5; ++i)
+    // The host keeps calling Update; the first failed write or read closes
+    // the link, and the window's next tick shows it.
+    for (int i = 0; i < 100 && status() != "Desconectado"; ++i) {
         plugin.Update();
-    thcPumpMessages(250);
+        thcPumpMessages(50);
+    }
+    thcPumpMessages(150);
     EXPECT_EQ(status(), "Desconectado");
     EXPECT_EQ(txView(), "(sin conexion)");
     EXPECT_EQ(rxView(), "(sin conexion)");

@@ -153,7 +153,7 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
     click(101);
     plugin.Update();
     deviceWrite(device, "V:88.5 ARC\n");
-    Sleep(100);
+    Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:88.5 ARC");
@@ -291,7 +291,7 @@ TEST_F(PluginWindow, ConnectedWindowPicture)
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
     plugin.Update();
     deviceWrite(device, "V:131.6 ARC:1 THC:UP\n");
-    Sleep(100);
+    Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
     thcPumpMessages(300);
     ASSERT_EQ(rxView(), "V:131.6 ARC:1 THC:UP");
