@@ -35,8 +35,10 @@ wine_session_start() {
     rm -f "$THC_WINE_DIR/display.tmp"
     wine_env_load
     mkdir -p "$WINEPREFIX"
-    # A wineserver that stays up makes each later Wine start ~0.1 s.
-    wineserver -p
+    # A wineserver that stays up makes each later Wine start ~0.1 s. Its own
+    # diagnostics (object dumps when a device goes away) go to a log file,
+    # not into the test output.
+    wineserver -p >"$THC_WINE_DIR/wineserver.log" 2>&1
     wineboot -i >/dev/null 2>&1 || true
 }
 
