@@ -176,6 +176,20 @@ std::string bareWord(Line& l) {
     return l.text->substr(start, l.pos - start);
 }
 
+// Source text quoted in a message: control bytes escaped and cut after a few
+// dozen bytes, so a binary or huge input still gives a one-line error.
+std::string shown(const std::string& text) {
+    const size_t maxShown = 40;
+    size_t end = text.size() <= maxShown ? text.size() : maxShown;
+    while (end < text.size() && end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+    std::string out;
+    for (size_t i = 0; i < end; ++i) {
+        uint8_t b = uint8_t(text[i]);
+        out += b < 0x20 || b == 0x7F ? hexByte(b) : std::string(1, char(b));
+    }
+    return end < text.size() ? out + "..." : out;
+}
+
 bool setError(Line& l, const std::string& what) {
     if (l.error.empty()) l.error = "line " + std::to_string(l.number) + ": " + what;
     return false;
@@ -227,7 +241,7 @@ bool quotedString(Line& l, std::string* bytes) {
             out += char(hi * 16 + lo);
             break;
         }
-        default: return setError(l, std::string("unknown escape \\") + e);
+        default: return setError(l, "unknown escape \\" + shown(std::string(1, e)));
         }
     }
     if (!flush()) return false;
@@ -245,16 +259,16 @@ bool number(Line& l, const std::string& text, int64_t lo, int64_t hi, int64_t* v
         base = 16;
         s += 2;
     }
-    if (!*s) return setError(l, "expected a number, got '" + text + "'");
+    if (!*s) return setError(l, "expected a number, got '" + shown(text) + "'");
     int64_t value = 0;
     for (; *s; ++s) {
         int d = hexDigit(*s);
-        if (d < 0 || d >= base) return setError(l, "expected a number, got '" + text + "'");
+        if (d < 0 || d >= base) return setError(l, "expected a number, got '" + shown(text) + "'");
         value = value * base + d;
-        if (value > 0xFFFFFFFFLL) return setError(l, "number out of range: " + text);
+        if (value > 0xFFFFFFFFLL) return setError(l, "number out of range: " + shown(text));
     }
     if (neg) value = -value;
-    if (value < lo || value > hi) return setError(l, "number out of range: " + text);
+    if (value < lo || value > hi) return setError(l, "number out of range: " + shown(text));
     *v = value;
     return true;
 }
@@ -289,7 +303,7 @@ bool wideValue(Line& l, const std::string& text, Record* r) {
         std::string name = text.substr(start, comma == std::string::npos ? comma : comma - start);
         int f = 0;
         while (f < setfile::stringFieldCount && name != setfile::stringFieldName(f)) ++f;
-        if (f == setfile::stringFieldCount) return setError(l, "wide names an unknown string field '" + name + "'");
+        if (f == setfile::stringFieldCount) return setError(l, "wide names an unknown string field '" + shown(name) + "'");
         r->wideMask |= 1u << f;
         if (comma == std::string::npos) return true;
         start = comma + 1;
@@ -316,7 +330,7 @@ bool recordFromLine(Line& l, uint32_t kind, uint32_t page, Record* out) {
         std::string name = bareWord(l);
         int f = 0;
         while (f < fieldCount && name != fieldNames[f]) ++f;
-        if (f == fieldCount) return setError(l, "unknown field '" + name + "'");
+        if (f == fieldCount) return setError(l, "unknown field '" + shown(name) + "'");
         if (seen[f]) return setError(l, "field '" + name + "' given twice");
         seen[f] = true;
         if (l.pos >= l.text->size() || (*l.text)[l.pos] != '=') return setError(l, "expected '=' after " + name);
@@ -477,7 +491,7 @@ bool compile(const std::string& text, ScreenSet* out, std::string* error) {
                 Line probe{&lineText, 0, lineNumber, std::string()};
                 if (head.empty() || head[0] < '0' || head[0] > '9' ||
                     !number(probe, head, 0, 0xFFFFFFFFLL, &v))
-                    ok = setError(l, "unknown record kind or keyword '" + head + "'");
+                    ok = setError(l, "unknown record kind or keyword '" + shown(head) + "'");
                 else
                     kind = uint32_t(v);
             }
