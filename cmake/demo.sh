@@ -143,15 +143,14 @@ kit_demo() {
     The installed 32-bit C:\Mach3\PlugIns\THCPlugin.dll is the one Mach3 loads in the shop.
 EOF
 
-    # One voltage line (8 bytes) a second: the plug-in reads one byte per
-    # Update, 10 bytes a second at 10 Hz, so a faster device would queue up.
-    "$THC_DIST/tools/thcsim" --link "$WINEPREFIX/dosdevices/com$demo_port" --rate 1 \
+    # Ten voltage lines a second, a usual device rate: the plug-in takes what
+    # waits in the receive queue on each Update, so DRO 1000 stays current.
+    "$THC_DIST/tools/thcsim" --link "$WINEPREFIX/dosdevices/com$demo_port" --rate 10 \
         >"$logs/thcsim.log" 2>"$logs/thcsim-err.log" &
     demo_sim_pid=$!
     demo_wait_line '^ready:' 5 "$logs/thcsim.log" "$demo_sim_pid" \
         || kit_die "thcsim did not start: $(cat "$logs/thcsim-err.log")"
-    echo "    device: thcsim on a pty linked as COM$demo_port, one voltage line per second" \
-        "(the plug-in takes one byte per Update)"
+    echo "    device: thcsim on a pty linked as COM$demo_port, ten voltage lines a second"
 
     (cd "$mach3" && exec wine "$THC_DIST/tools/thcdemo.exe" \
         --plugin 'C:\Mach3\PlugIns\x64\THCPlugin.dll' --profile 'C:\Mach3\Plasma.xml' \

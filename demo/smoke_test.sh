@@ -27,8 +27,8 @@ trap cleanup EXIT
 cp "$profile" "$work/DemoSmoke.xml"
 rm -f "$ini"
 
-# One voltage line a second: the plug-in takes one byte per Update.
-"$sim" --link "$WINEPREFIX/dosdevices/com17" --rate 1 >"$work/sim.log" 2>"$work/sim-err.log" &
+# Ten voltage lines a second; the plug-in drains the queue on each Update.
+"$sim" --link "$WINEPREFIX/dosdevices/com17" --rate 10 >"$work/sim.log" 2>"$work/sim-err.log" &
 simPid=$!
 for _ in $(seq 50); do grep -q '^ready:' "$work/sim.log" && break; sleep 0.1; done
 grep -q '^ready:' "$work/sim.log" || die "thcsim did not start"
