@@ -60,7 +60,12 @@ void writeIniDouble(const char *key, double value)
     if (!iniPath[0])
         return; // never named: there is no file to write to
     char text[32];
-    snprintf(text, sizeof text, "%.3f", value);
+    // Three decimals as a rule; a value too large for them in 31 characters
+    // (from about 1e26 on) would be cut to a different number, so it is written in
+    // exponent form instead, which reads back as the same double.
+    int n = snprintf(text, sizeof text, "%.3f", value);
+    if (n < 0 || n >= static_cast<int>(sizeof text))
+        snprintf(text, sizeof text, "%.17g", value);
     WritePrivateProfileStringA(section, key, text, iniPath);
 }
 

@@ -20,6 +20,7 @@ cleanup() {
     local p
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     rm -f "$dev/com21" "$dev/com22" "$dev/com23" "$dev/com24"
+    chattr -i "$scratch/locked.ini" 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -42,6 +43,13 @@ done
       sleep 0.05
   done ) &
 pids+=($!)
+
+# A settings file that cannot be written: Wine, run as root, ignores the
+# read-only attribute, so the Linux file is made immutable instead.
+printf '[THC-Config]\r\nVSetpoint=120\r\n' >"$scratch/locked.ini"
+if chattr +i "$scratch/locked.ini" 2>/dev/null; then
+    export THC_LOCKED_INI=$(winpath "$scratch/locked.ini")
+fi
 
 export THC_PLUGIN_DLL=$(winpath "$dll")
 export THC_TEST_DIR=$(winpath "$scratch")
