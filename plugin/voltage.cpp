@@ -64,7 +64,7 @@ double extractVoltage(const char *line)
         ++s;
     size_t len = numberLength(s);
     if (len == 0)
-        return 0.0;
+        return -1.0; // a marker without a figure is no reading: DRO 1000 keeps its value
 
     // strtod reads the decimal point of the current locale, which a host may
     // have set to a comma: hand it the number with that point in place.

@@ -2,5 +2,5 @@
 #pragma once
 
 // The number after the first "V:" in a terminated line, or -1 when the line
-// has no "V:". Text after the marker that is no decimal number gives 0.
+// carries no reading: no "V:", or text after it that is no decimal number.
 double extractVoltage(const char *line);

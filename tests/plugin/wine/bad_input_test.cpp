@@ -93,16 +93,16 @@ TEST_F(PluginBadInput, TelemetryStreamOnlyWellFormedReadingsReachDro1000)
         {"fraction only", "V:.5\n", 0.5},
         {"lower-case marker", "v:9\n", none},
         {"marker without colon", "V 9\n", none},
-        // No decimal number after the marker reads as 0: the C library's
-        // words and hex forms are not numbers here.
-        {"nan", "V:nan\n", 0},
-        {"NAN", "V:NAN(123)\n", 0},
-        {"inf", "V:inf\n", 0},
-        {"infinity", "V:-infinity\n", 0},
+        // No decimal number after the marker is no reading: the C library's
+        // words are not numbers here; a hex form reads as its leading 0.
+        {"nan", "V:nan\n", none},
+        {"NAN", "V:NAN(123)\n", none},
+        {"inf", "V:inf\n", none},
+        {"infinity", "V:-infinity\n", none},
         {"hex", "V:0x10\n", 0},
-        {"empty number", "V:\n", 0},
-        {"blanks only", "V:  \n", 0},
-        {"NUL after the marker", bytes("V:\0" "13\n"), 0},
+        {"empty number", "V:\n", none},
+        {"blanks only", "V:  \n", none},
+        {"NUL after the marker", bytes("V:\0" "13\n"), none},
     };
 
     nameProfile("badtelemetry");

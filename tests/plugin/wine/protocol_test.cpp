@@ -123,7 +123,7 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
     deviceWrite(device, "ARC V:95,OK\r\nV:-3\nv:12\n\nV:12 V:13\nV: volts\nV:100\r\nV:1e999\n");
     Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
-    EXPECT_EQ(voltagesSet(), (std::vector<double>{95, 12, 0, 100}));
+    EXPECT_EQ(voltagesSet(), (std::vector<double>{95, 12, 100}));
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:1e999");
 
