@@ -146,7 +146,14 @@ protected:
         return p;
     }
 
-    Outcome runInstaller(Input input)
+    // A running installer with its three standard streams on pipes (the
+    // parent's ends); standard input is /dev/null for Input::EndOfFile.
+    struct Child {
+        pid_t pid;
+        int out, err, in;
+    };
+
+    Child startInstaller(Input input)
     {
         int outPipe[2], errPipe[2], inPipe[2];
         if (pipe(outPipe) || pipe(errPipe) || pipe(inPipe))
@@ -184,19 +191,25 @@ protected:
         close(outPipe[1]);
         close(errPipe[1]);
         close(inPipe[0]);
+        return Child{pid, outPipe[0], errPipe[0], inPipe[1]};
+    }
+
+    Outcome runInstaller(Input input)
+    {
+        Child c = startInstaller(input);
         if (input == Input::Enter)
-            (void)!write(inPipe[1], "\n", 1);
+            (void)!write(c.in, "\n", 1);
         if (input != Input::Console) {
-            close(inPipe[1]);
-            return collect(pid, outPipe[0], errPipe[0]);
+            close(c.in);
+            return collect(c.pid, c.out, c.err);
         }
         // Wine's terminal console passes typed keys on only after long delays,
         // or not at all, so the terminal is hung up once the prompt is up.
         const std::string prompt = "salir...";
-        Outcome first = collect(pid, outPipe[0], errPipe[0], &prompt);
-        kill(pid, SIGTERM);
-        Outcome rest = collect(pid, outPipe[0], errPipe[0]);
-        close(inPipe[1]);
+        Outcome first = collect(c.pid, c.out, c.err, &prompt);
+        kill(c.pid, SIGTERM);
+        Outcome rest = collect(c.pid, c.out, c.err);
+        close(c.in);
         rest.out = first.out + rest.out;
         rest.err = first.err + rest.err;
         return rest;
@@ -472,33 +485,17 @@ TEST_F(InstallerUnderWine, ShowsTextOnAConsole)
 TEST_F(InstallerUnderWine, WaitsForEnterFromAPipe)
 {
     freshMach3(driveC / "Mach3");
-    int outPipe[2], errPipe[2], inPipe[2];
-    ASSERT_EQ(pipe(outPipe) | pipe(errPipe) | pipe(inPipe), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(inPipe[0], 0);
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]})
-            close(fd);
-        setenv("WINEPREFIX", prefix.c_str(), 1);
-        setenv("WINEDEBUG", "-all", 1);
-        execlp("wine", "wine", exe.c_str(), (char *)nullptr);
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    close(inPipe[0]);
+    Child c = startInstaller(Input::Enter);
     // Read up to the prompt: the installer is then inside pressEnter.
-    Outcome first = collect(pid, outPipe[0], errPipe[0], &kPrompt);
+    Outcome first = collect(c.pid, c.out, c.err, &kPrompt);
     ASSERT_EQ(first.out.substr(first.out.size() - kPrompt.size()), kPrompt);
     usleep(300 * 1000);
     int st;
-    EXPECT_EQ(waitpid(pid, &st, WNOHANG), 0) << "the installer ended without waiting for Enter";
+    EXPECT_EQ(waitpid(c.pid, &st, WNOHANG), 0) << "the installer ended without waiting for Enter";
     // Typed text before Enter is discarded; the line ends the wait.
-    ASSERT_EQ(write(inPipe[1], "si\r\n", 4), 4);
-    Outcome rest = collect(pid, outPipe[0], errPipe[0]);
-    close(inPipe[1]);
+    ASSERT_EQ(write(c.in, "si\r\n", 4), 4);
+    Outcome rest = collect(c.pid, c.out, c.err);
+    close(c.in);
     EXPECT_EQ(rest.out, "");
     EXPECT_EQ(first.err + rest.err, "");
     EXPECT_EQ(rest.status, 0);
