@@ -71,10 +71,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         // module's code. The window class lives on in the host's instance, and
         // a later load would otherwise find it with a stale window procedure.
         serialClose();
-        if (hWnd) {
-            DestroyWindow(hWnd);
-            hWnd = 0;
-        }
+        closeLinkWindow(true);
         UnregisterClassA(windowClassName, GetModuleHandleA(nullptr));
         free(ProfileName);
         ProfileName = nullptr;
@@ -125,10 +122,7 @@ void __cdecl StopPlug()
 {
     saveSettings();
     serialClose();
-    if (hWnd) {
-        DestroyWindow(hWnd);
-        hWnd = 0;
-    }
+    closeLinkWindow(false);
     free(ProfileName);
     ProfileName = nullptr;
 }

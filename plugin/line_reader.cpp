@@ -19,3 +19,21 @@ int assembleByte(LineAssembler &a, char byte, char *dest, int size)
         a.rpos = 0; // no line feed in 255 bytes: drop them and start over
     return 0;
 }
+
+int drainQueue(LineAssembler &reader, unsigned long queued, ReadByteFn readByte,
+               TakeLineFn takeLine)
+{
+    const unsigned long most = maxBytesPerUpdate;
+    unsigned long budget = queued < most ? queued : most;
+    int taken = 0;
+    char line[256];
+    for (unsigned long i = 0; i < budget; ++i) {
+        char byte;
+        if (!readByte(&byte))
+            break;
+        ++taken;
+        if (assembleByte(reader, byte, line, sizeof line) > 0)
+            takeLine(line);
+    }
+    return taken;
+}

@@ -1,4 +1,5 @@
-// Gathers received bytes, one at a time, into lines ended by a line feed.
+// Gathers received bytes, one at a time, into lines ended by a line feed, and
+// takes the bytes that wait in the driver's receive queue.
 #pragma once
 
 struct LineAssembler {
@@ -12,3 +13,19 @@ struct LineAssembler {
 // also returns 0. After 255 bytes without a line feed the gathered bytes are
 // dropped and gathering starts over, so a line never passes 254 bytes.
 int assembleByte(LineAssembler &a, char byte, char *dest, int size);
+
+// Most bytes one Update takes from the queue, so a chatty device cannot hold
+// the host for long while the shown voltage stays current.
+enum { maxBytesPerUpdate = 512 };
+
+// Reads one byte: 1 when one came, 0 when none did (time-out or failure).
+typedef int (*ReadByteFn)(char *byte);
+// Receives each completed line, terminated, in the order it arrived.
+typedef void (*TakeLineFn)(const char *line);
+
+// Reads up to `queued` bytes (at most maxBytesPerUpdate) and gathers them into
+// lines. Stops at the first read that brings nothing: a queue that reported
+// more than it delivers costs one read time-out, not one per missing byte.
+// Nothing is read when `queued` is 0. Returns the bytes taken.
+int drainQueue(LineAssembler &reader, unsigned long queued, ReadByteFn readByte,
+               TakeLineFn takeLine);

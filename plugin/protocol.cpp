@@ -1,5 +1,6 @@
 #include "protocol.h"
 
+#include "line_reader.h"
 #include "frame_format.h"
 #include "host.h"
 #include "serial.h"
@@ -12,6 +13,8 @@
 int cfgSent = 0;
 char lastTelemetry[512];
 int lastTelemetryLen = 0;
+
+static LineAssembler reader; // outlives connections, like the device's stream
 
 void sendCFG()
 {
@@ -54,8 +57,8 @@ static void takeLine(const char *line)
     lastTelemetry[sizeof lastTelemetry - 1] = '\0';
     lastTelemetryLen = static_cast<int>(strlen(lastTelemetry));
     double volts = extractVoltage(line);
-    // Only a real reading reaches the DRO: no marker (-1), a negative figure,
-    // or a number past the double range leaves it as it was.
+    // No marker (-1), a negative figure or one past the double range leaves
+    // the DRO as it was.
     if (std::isfinite(volts) && volts >= 0.0 && SetDRO)
         SetDRO(1000, volts);
 }
@@ -71,17 +74,9 @@ void sendFrame()
     formatFrame(currentFrameInput(), frame, sizeof frame);
     serialWrite(frame);
 
-    char line[256];
-    if (serialReadLine(line, sizeof line) > 0)
-        takeLine(line);
-
-    // The device may send faster than one byte per Update: take what already
-    // waits in the queue, without waiting for more, so the voltage stays current.
-    unsigned long queued = serialQueued();
-    if (queued > maxBytesPerUpdate - 1)
-        queued = maxBytesPerUpdate - 1;
-    for (unsigned long i = 0; i < queued && connected; ++i) {
-        if (serialReadLine(line, sizeof line) > 0)
-            takeLine(line);
-    }
+    // Only what already waits: on a silent line no read is made, so no
+    // Update waits a read time-out. A failed query closes the link.
+    unsigned long queued = 0;
+    if (serialQueued(&queued))
+        drainQueue(reader, queued, serialReadByte, takeLine);
 }

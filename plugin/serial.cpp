@@ -1,6 +1,5 @@
 #include "serial.h"
 
-#include "line_reader.h"
 #include "protocol.h"
 
 #include <cstdio>
@@ -9,8 +8,6 @@
 HANDLE hSerial = INVALID_HANDLE_VALUE;
 char comPort[16];
 int connected = 0;
-
-static LineAssembler reader; // outlives connections, like the device's stream
 
 static void devicePath(const char *name, char *path, size_t size)
 {
@@ -27,30 +24,29 @@ static HANDLE openPort(const char *name)
     return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-int serialOpen(const char *name)
+// Line settings and time-outs of a freshly opened port; 0 when the driver
+// refuses any of them, with its code in GetLastError.
+static int configurePort(HANDLE port)
 {
-    serialClose();
-    snprintf(comPort, sizeof comPort, "%s", name);
-    HANDLE h = openPort(comPort);
-    if (h == INVALID_HANDLE_VALUE) {
-        hSerial = h; // GetLastError still holds the open's code for the caller
-        return 0;
-    }
-    hSerial = h;
-
     // Start from the driver's current state so flow control and the XON/XOFF
     // characters stay as the port has them; set only what the device needs.
     DCB dcb;
     memset(&dcb, 0, sizeof dcb);
     dcb.DCBlength = sizeof dcb;
-    GetCommState(hSerial, &dcb);
+    if (!GetCommState(port, &dcb))
+        return 0;
     dcb.BaudRate = CBR_19200;              // the device's fixed line speed
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
     dcb.StopBits = ONESTOPBIT;
     dcb.fDtrControl = DTR_CONTROL_DISABLE; // some boards reset on DTR: keep it low
     dcb.fRtsControl = RTS_CONTROL_DISABLE; // no hardware handshake on this link
-    SetCommState(hSerial, &dcb);
+    // With abort-on-error a single framing or overrun error, likely beside a
+    // plasma arc, fails every read and write until cleared, which would drop
+    // the link; serialQueued clears such errors instead.
+    dcb.fAbortOnError = FALSE;
+    if (!SetCommState(port, &dcb))
+        return 0;
 
     // Bound every call, since all of them run inside the host's Update: one
     // byte waits at most ~21 ms, a write of any length at most ~50 ms.
@@ -61,7 +57,25 @@ int serialOpen(const char *name)
     timeouts.ReadTotalTimeoutConstant = 20;
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = 50;
-    SetCommTimeouts(hSerial, &timeouts);
+    return SetCommTimeouts(port, &timeouts) ? 1 : 0;
+}
+
+int serialOpen(const char *name)
+{
+    serialClose();
+    snprintf(comPort, sizeof comPort, "%s", name);
+    HANDLE h = openPort(comPort);
+    if (h != INVALID_HANDLE_VALUE && !configurePort(h)) {
+        // Settings unknown, time-outs maybe none: such a port could block the
+        // host in every Update. Give it back and report why, as a failed open.
+        DWORD code = GetLastError();
+        CloseHandle(h);
+        SetLastError(code);
+        h = INVALID_HANDLE_VALUE;
+    }
+    hSerial = h;
+    if (h == INVALID_HANDLE_VALUE)
+        return 0; // GetLastError still holds the failure's code for the caller
 
     connected = 1;
     cfgSent = 0; // a new connection gets the configuration sequence again
@@ -87,31 +101,34 @@ void serialWrite(const char *text)
         serialClose(); // the device has gone away
 }
 
-int serialReadLine(char *dest, int size)
+int serialReadByte(char *byte)
 {
     if (hSerial == INVALID_HANDLE_VALUE)
         return 0;
-    char byte;
     DWORD got = 0;
-    if (!ReadFile(hSerial, &byte, 1, &got, nullptr)) {
-        serialClose();
+    if (!ReadFile(hSerial, byte, 1, &got, nullptr)) {
+        serialClose(); // the device has gone away
         return 0;
     }
-    if (got == 0)
-        return 0; // time-out: the device had nothing to say
-    return assembleByte(reader, byte, dest, size);
+    return got == 1 ? 1 : 0; // 0: time-out, the device had nothing to say
 }
 
-unsigned long serialQueued()
+int serialQueued(unsigned long *queued)
 {
+    *queued = 0;
     if (hSerial == INVALID_HANDLE_VALUE)
         return 0;
     DWORD errors = 0;
     COMSTAT stat;
     memset(&stat, 0, sizeof stat);
-    if (!ClearCommError(hSerial, &errors, &stat))
+    // Also clears a line error (framing, overrun, parity): the bytes around
+    // it are just noise to the line reader, and the link goes on.
+    if (!ClearCommError(hSerial, &errors, &stat)) {
+        serialClose(); // as a failed read: the port is no longer usable
         return 0;
-    return stat.cbInQue;
+    }
+    *queued = stat.cbInQue;
+    return 1;
 }
 
 void enumPorts(HWND comboBox)

@@ -11,9 +11,12 @@ int serialOpen(const char *name);
 // Safe to call at any time, also twice.
 void serialClose();
 void serialWrite(const char *text);
-// Reads at most one byte; returns the length of a line it completed, else 0.
-int serialReadLine(char *dest, int size);
-// Bytes waiting in the driver's receive queue now; 0 when closed or unknown.
-unsigned long serialQueued();
+// Reads one byte: 1 when one came, 0 on time-out, when closed, or when the
+// read failed (which closes the link).
+int serialReadByte(char *byte);
+// Bytes waiting in the driver's receive queue, without waiting, into *queued;
+// clears a line error. 0 when closed, or when the query failed (which closes
+// the link).
+int serialQueued(unsigned long *queued);
 // Fills the combo box with the ports that can be opened now.
 void enumPorts(HWND comboBox);

@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 double cfgVSetpoint = 140.0;
 double cfgStartDelay = 0.5;
@@ -46,7 +44,10 @@ double readIniDouble(const char *key, double def)
     GetPrivateProfileStringA(section, key, "", text, sizeof text, iniPath);
     if (!text[0])
         return def; // file, section or key missing, or an empty value
-    return atof(text);
+    // A full stop whatever the runtime's locale; a decimal comma too, which a
+    // file saved while the host ran with a comma locale may hold.
+    bool found = false;
+    return parseDecimal(text, true, &found);
 }
 
 int readIniInt(const char *key, int def)
@@ -60,12 +61,7 @@ void writeIniDouble(const char *key, double value)
     if (!iniPath[0])
         return; // never named: there is no file to write to
     char text[32];
-    // Three decimals as a rule; a value too large for them in 31 characters
-    // (from about 1e26 on) would be cut to a different number, so it is written in
-    // exponent form instead, which reads back as the same double.
-    int n = snprintf(text, sizeof text, "%.3f", value);
-    if (n < 0 || n >= static_cast<int>(sizeof text))
-        snprintf(text, sizeof text, "%.17g", value);
+    formatDecimal3(value, text, sizeof text);
     WritePrivateProfileStringA(section, key, text, iniPath);
 }
 

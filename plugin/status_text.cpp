@@ -32,3 +32,26 @@ void formatRxLine(const char *line, char *buf, size_t size)
     if (len > 0 && buf[len - 1] == '\r')
         buf[len - 1] = '\0';
 }
+
+void holdStatus(HeldStatus &held, const char *text, int connected)
+{
+    snprintf(held.text, sizeof held.text, "%s", text);
+    held.connected = connected;
+}
+
+void releaseStatus(HeldStatus &held)
+{
+    held.text[0] = '\0';
+}
+
+void refreshStatus(HeldStatus &held, int connected, const char *port, char *buf, size_t size)
+{
+    if (held.text[0] && held.connected != connected)
+        releaseStatus(held);
+    if (held.text[0])
+        snprintf(buf, size, "%s", held.text);
+    else if (connected)
+        snprintf(buf, size, "OK - %s", port);
+    else
+        snprintf(buf, size, "Desconectado");
+}

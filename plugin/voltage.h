@@ -1,6 +1,6 @@
 // Arc voltage in a telemetry line from the THC device.
 #pragma once
 
-// The number after the first "V:" in a terminated line, or -1 when the line
-// carries no reading: no "V:", or text after it that is no decimal number.
+// The number after the first "V:" in a terminated line (a comma ends it);
+// 0 when no number follows the marker; -1 when the line has no "V:".
 double extractVoltage(const char *line);

@@ -17,6 +17,15 @@ HFONT hFont = 0;
 
 const char windowClassName[] = "THCPluginV5";
 static const UINT_PTR refreshTimer = 1;
+// Asks the window's own thread to destroy it (see closeLinkWindow).
+static const UINT msgDestroySelf = WM_APP + 1;
+// How long another thread waits for the window's thread to do so.
+static const UINT destroyWaitMs = 1000;
+// Each window keeps its own font here, so a window destroyed late frees its
+// font and not that of a newer window.
+static const char fontProp[] = "THCPluginV5.font";
+
+static HeldStatus heldStatus; // why the last connect did nothing, while it stands
 
 static HWND addControl(HWND parent, const char *cls, const char *text, DWORD style, int x,
                        int y, int w, int h, int id)
@@ -39,6 +48,11 @@ void showWindow()
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     wc.lpszClassName = windowClassName;
+    // A class left behind by an earlier load of this plug-in whose window
+    // outlived it points at the default procedure: register ours instead.
+    WNDCLASSA existing;
+    if (GetClassInfoA(inst, windowClassName, &existing) && existing.lpfnWndProc != WndProc)
+        UnregisterClassA(windowClassName, inst);
     RegisterClassA(&wc); // fails harmlessly when an earlier window registered it
     hWnd = CreateWindowExA(0, windowClassName, "THC-Kuv V5 Plugin",
                            WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
@@ -52,6 +66,7 @@ static void onCreate(HWND hwnd)
     hFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                         "Consolas");
+    SetPropA(hwnd, fontProp, hFont);
     const DWORD view = WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
     addControl(hwnd, "STATIC", "Puerto COM:", 0, 10, 10, 100, 20, 0);
     hCombo = addControl(hwnd, "COMBOBOX", "", WS_VSCROLL | CBS_DROPDOWNLIST, 120, 10, 120, 200, 0);
@@ -79,6 +94,8 @@ static void onTimer()
 
 static void onCommand(HWND hwnd, int id)
 {
+    if (id == idConnect || id == idDisconnect || id == idConnectAndClose || id == idDisconnect2)
+        releaseStatus(heldStatus); // the operator acts again: the link state speaks
     switch (id) {
     case idConnect:
         doConnect();
@@ -96,13 +113,14 @@ static void onCommand(HWND hwnd, int id)
     }
 }
 
-static void onDestroy()
+static void onDestroy(HWND hwnd)
 {
-    if (hFont) {
-        DeleteObject(hFont);
-        hFont = 0;
-    }
-    hWnd = 0;
+    if (HANDLE font = RemovePropA(hwnd, fontProp))
+        DeleteObject(font);
+    if (hwnd != hWnd)
+        return; // an older window that went late: the current one stays
+    hWnd = hCombo = hStatusLbl = hTxView = hRxView = 0;
+    hFont = 0;
 }
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -122,7 +140,10 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         ShowWindow(hwnd, SW_HIDE);
         return 0;
     case WM_DESTROY:
-        onDestroy();
+        onDestroy(hwnd);
+        return 0;
+    case msgDestroySelf:
+        DestroyWindow(hwnd);
         return 0;
     default:
         return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -134,10 +155,7 @@ void updateDisp()
     if (!hWnd || !IsWindowVisible(hWnd))
         return;
     char text[64];
-    if (connected)
-        snprintf(text, sizeof text, "OK - %s", comPort);
-    else
-        snprintf(text, sizeof text, "Desconectado");
+    refreshStatus(heldStatus, connected, comPort, text, sizeof text);
     SetWindowTextA(hStatusLbl, text);
 
     if (hTxView) {
@@ -158,6 +176,13 @@ void updateDisp()
     }
 }
 
+// A status message that the next ticks leave standing.
+static void showHeld(const char *text)
+{
+    holdStatus(heldStatus, text, connected);
+    SetWindowTextA(hStatusLbl, text);
+}
+
 void doConnect()
 {
     int sel = static_cast<int>(SendMessageA(hCombo, CB_GETCURSEL, 0, 0));
@@ -165,7 +190,7 @@ void doConnect()
     LRESULT len = sel == CB_ERR ? CB_ERR : SendMessageA(hCombo, CB_GETLBTEXTLEN, sel, 0);
     char port[32];
     if (len == CB_ERR || len >= static_cast<LRESULT>(sizeof port)) {
-        SetWindowTextA(hStatusLbl, "Selecciona un puerto");
+        showHeld("Selecciona un puerto");
         return;
     }
     SendMessageA(hCombo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(port));
@@ -176,11 +201,40 @@ void doConnect()
     DWORD code = GetLastError();
     char text[64];
     formatOpenError(code, port, text, sizeof text);
-    SetWindowTextA(hStatusLbl, text);
+    showHeld(text);
 }
 
 void doDisconnect()
 {
     serialClose();
     updateDisp();
+}
+
+void closeLinkWindow(bool unloading)
+{
+    HWND w = hWnd;
+    if (!w)
+        return;
+    // DestroyWindow only works on the thread that created the window; from
+    // any other, that thread is asked to, and waited for a bounded time.
+    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+        DestroyWindow(w);
+    else
+        SendMessageTimeoutA(w, msgDestroySelf, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, destroyWaitMs,
+                            nullptr);
+    if (IsWindow(w)) {
+        // Its thread did not answer in time.
+        if (unloading) {
+            // This code is about to go: the window and its class fall back to
+            // the default procedure, so neither a message nor the timer can
+            // reach it, and the window closes when its thread next pumps.
+            SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
+            SetClassLongPtrA(w, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
+            PostMessageA(w, WM_CLOSE, 0, 0);
+        } else {
+            PostMessageA(w, msgDestroySelf, 0, 0); // goes when its thread pumps again
+        }
+    }
+    if (hWnd == w)
+        hWnd = 0;
 }

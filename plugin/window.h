@@ -24,3 +24,8 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void updateDisp();
 void doConnect();
 void doDisconnect();
+// Destroys the link window from any thread (the host may stop or unload the
+// plug-in from one that does not own it) and forgets it. When the window's
+// thread does not answer in time, the destruction is left to that thread;
+// with `unloading`, nothing of this module's code stays reachable from it.
+void closeLinkWindow(bool unloading);

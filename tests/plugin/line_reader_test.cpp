@@ -87,4 +87,74 @@ TEST(PluginLineReader, ConsecutiveLinesDoNotMix)
     EXPECT_EQ(d.back().text, "V:7");
 }
 
+// A driver queue for drainQueue: `bytes` can be read, one per call; the
+// reads and the lines handed over are recorded.
+struct FakeQueue {
+    std::string bytes;
+    size_t next = 0;
+    int reads = 0;
+    std::vector<std::string> lines;
+};
+FakeQueue fake;
+
+int fakeRead(char *byte)
+{
+    ++fake.reads;
+    if (fake.next >= fake.bytes.size())
+        return 0; // the read time-out: the queue had less than it said
+    *byte = fake.bytes[fake.next++];
+    return 1;
+}
+
+void fakeTake(const char *line)
+{
+    fake.lines.push_back(line);
+}
+
+TEST(PluginDrain, TakesWhatWaitsAndStopsAtTheFirstEmptyRead)
+{
+    const std::string lines100 = [] {
+        std::string s;
+        for (int i = 0; i < 100; ++i)
+            s += "V:" + std::to_string(1000000 + i) + "\n"; // 10 bytes each
+        return s;
+    }();
+    struct {
+        const char *what;
+        unsigned long queued;
+        std::string available;
+        int reads, taken;
+        size_t lines;
+    } cases[] = {
+        {"silent line: no read at all", 0, "", 0, 0, 0},
+        {"queue says 0 though bytes came", 0, "V:1\n", 0, 0, 0},
+        {"exactly what was reported", 4, "V:1\n", 4, 4, 1},
+        {"less than reported: one empty read", 500, "V:1\nV:2\n", 9, 8, 2},
+        {"nothing though reported", 300, "", 1, 0, 0},
+        {"more than reported waits for the next Update", 4, "V:1\nV:2\n", 4, 4, 1},
+        {"at most 512 bytes", 1000, lines100, 512, 512, 51},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fake = FakeQueue();
+        fake.bytes = c.available;
+        LineAssembler a = {};
+        EXPECT_EQ(drainQueue(a, c.queued, fakeRead, fakeTake), c.taken);
+        EXPECT_EQ(fake.reads, c.reads);
+        EXPECT_EQ(fake.lines.size(), c.lines);
+    }
+}
+
+TEST(PluginDrain, LinesInOrderAcrossUpdates)
+{
+    fake = FakeQueue();
+    fake.bytes = "V:1\r\nV:2\nV:3";
+    LineAssembler a = {};
+    drainQueue(a, 8, fakeRead, fakeTake); // ends before the line feed of "V:2"
+    EXPECT_EQ(fake.lines, std::vector<std::string>{"V:1\r"});
+    fake.bytes += "4\n";
+    drainQueue(a, 100, fakeRead, fakeTake);
+    EXPECT_EQ(fake.lines, (std::vector<std::string>{"V:1\r", "V:2", "V:34"}));
+}
+
 } // namespace

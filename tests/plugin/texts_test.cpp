@@ -83,4 +83,39 @@ TEST(PluginStatusText, RxViewDropsTrailingCarriageReturn)
     }
 }
 
+TEST(PluginStatusText, HeldMessageStandsUntilTheLinkChangesOrItIsReleased)
+{
+    auto refresh = [](HeldStatus &h, int connected) {
+        char buf[64];
+        refreshStatus(h, connected, "COM3", buf, sizeof buf);
+        return std::string(buf);
+    };
+    HeldStatus h = {};
+    EXPECT_EQ(refresh(h, 0), "Desconectado");
+    EXPECT_EQ(refresh(h, 1), "OK - COM3");
+
+    // A failed open while disconnected: every tick keeps it...
+    holdStatus(h, "Error: COM3 ya esta en uso", 0);
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ(refresh(h, 0), "Error: COM3 ya esta en uso");
+    // ...until the link state changes, and then it is gone for good.
+    EXPECT_EQ(refresh(h, 1), "OK - COM3");
+    EXPECT_EQ(refresh(h, 0), "Desconectado");
+
+    // Shown while connected (no port chosen): it stands until the link drops.
+    holdStatus(h, "Selecciona un puerto", 1);
+    EXPECT_EQ(refresh(h, 1), "Selecciona un puerto");
+    EXPECT_EQ(refresh(h, 0), "Desconectado");
+
+    // A button press releases it.
+    holdStatus(h, "Error: COM9 no existe", 0);
+    releaseStatus(h);
+    EXPECT_EQ(refresh(h, 0), "Desconectado");
+
+    // Cut like every status text.
+    std::string longText(100, 'e');
+    holdStatus(h, longText.c_str(), 0);
+    EXPECT_EQ(refresh(h, 0), longText.substr(0, 63));
+}
+
 } // namespace
