@@ -9,9 +9,12 @@
 #include "setcheck.h"
 #include "setfile.h"
 #include "settext.h"
+#include "fixtures.h"
 
 using setfile::Record;
 using setfile::ScreenSet;
+using fixtures::plainButton;
+using fixtures::designerSet;
 
 namespace {
 
@@ -29,24 +32,6 @@ std::string readError(const std::vector<uint8_t>& bytes) {
     return error;
 }
 
-Record plainButton() {
-    Record r;
-    r.function = 32;
-    r.kind = setfile::kindButton;
-    r.page = 1;
-    r.altText = "Text";
-    r.script = "None\r\n";
-    r.image = "None";
-    r.caption = "Text";
-    r.oemCode = 7;
-    r.hotkey = 0x837;
-    r.format = "%4.4f";
-    r.left = -14;
-    r.top = -2;
-    r.right = 263;
-    r.bottom = 735;
-    return r;
-}
 
 // A small set with what other tools' sets carry: a long string, a kind we do
 // not name, a short string in the long form, a 0xCDCD style word and trailing bytes.
@@ -291,21 +276,56 @@ TEST(ScreensetText, SourceErrorsNameTheLine) {
 }
 
 TEST(ScreensetCheck, DroFormats) {
+    using setcheck::FormatUse;
     struct Case {
         const char* format;
-        bool ok;
+        FormatUse use;
     };
     const Case cases[] = {
-        {"%4.0f", true},          {"%+.4f", true},          {"%+3.f", true},
-        {"%.0f", true},           {"SDTL50H200%3.0f", true}, {"SDTL10H250%3.0f", true},
-        {"%4.4f mm", true},       {"100%% %3.0f", true},     {"", false},
-        {"%d", false},            {"%s", false},             {"%4.0f%4.0f", false},
-        {"SDTL200H50%3.0f", false}, {"SDTL50%3.0f", false},  {"%", false},
+        {"%4.0f", FormatUse::number},           {"%+.4f", FormatUse::number},
+        {"%+3.f", FormatUse::number},           {"%.0f", FormatUse::number},
+        {"SDTL50H200%3.0f", FormatUse::number}, {"SDTL10H250%3.0f", FormatUse::number},
+        {"%4.4f mm", FormatUse::number},        {"100%% %3.0f", FormatUse::number},
+        // Integer conversions: on every set the host's designer writes.
+        {"%X", FormatUse::number},              {"%8X", FormatUse::number},
+        {"%d", FormatUse::number},              {"%04x", FormatUse::number},
+        {"%lf", FormatUse::number},             {"%I64d", FormatUse::number},
+        // Shows something, breaks nothing: a note at most.
+        {"", FormatUse::oddNumber},             {"mm", FormatUse::oddNumber},
+        {"%4.0f%4.0f", FormatUse::oddNumber},   {"%*f", FormatUse::oddNumber},
+        {"SDTL200H50%3.0f", FormatUse::oddNumber}, {"SDTL50%3.0f", FormatUse::number},
+        // Would read memory the host never passed, or is no conversion at all.
+        {"%s", FormatUse::unsafe},              {"%4.0f %s", FormatUse::unsafe},
+        {"%n", FormatUse::unsafe},              {"%", FormatUse::unsafe},
+        {"%4.", FormatUse::unsafe},             {"%4.0k", FormatUse::unsafe},
+        {"SDTL50H200%s", FormatUse::unsafe},
     };
-    for (const Case& c : cases) EXPECT_EQ(setcheck::validDroFormat(c.format), c.ok) << c.format;
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(int(setcheck::droFormatUse(c.format, &why)), int(c.use)) << c.format << ": " << why;
+        EXPECT_EQ(setcheck::validDroFormat(c.format), c.use != FormatUse::unsafe) << c.format;
+    }
 }
 
-TEST(ScreensetCheck, FindsWhatWouldMisbehaveInTheHost) {
+namespace {
+
+std::vector<std::string> findings(const ScreenSet& set, bool errors) {
+    std::vector<std::string> out;
+    for (const setcheck::Finding& f : setcheck::check(set))
+        if (f.error == errors) out.push_back(f.text);
+    return out;
+}
+
+
+}  // namespace
+
+TEST(ScreensetCheck, PassesWhatTheHostsDesignerWrites) {
+    ScreenSet set = designerSet();
+    EXPECT_EQ(findings(set, true), std::vector<std::string>{});
+    EXPECT_EQ(findings(set, false), std::vector<std::string>{});
+}
+
+TEST(ScreensetCheck, ErrorsOnlyForWhatBreaksTheHost) {
     ScreenSet set;
     Record inverted = plainButton();
     std::swap(inverted.left, inverted.right);
@@ -319,26 +339,42 @@ TEST(ScreensetCheck, FindsWhatWouldMisbehaveInTheHost) {
     Record badDro = plainButton();
     badDro.kind = setfile::kindDro;
     badDro.function = 12;
-    badDro.format = "%d";
+    badDro.format = "%s";
+    Record twoValues = badDro;
+    twoValues.format = "%4.0f/%4.0f";
     Record unknownKind = plainButton();
-    unknownKind.kind = 4;
-    set.records = {plainButton(), inverted, noCode, noScript, lfScript, badDro, unknownKind};
+    unknownKind.kind = 5;
+    set.records = {plainButton(), inverted, noCode, noScript, lfScript, badDro, twoValues, unknownKind};
     set.colours[3] = 0x01000000;
     set.trailing = {1};
-    std::vector<std::string> errors, warnings;
-    for (const setcheck::Finding& f : setcheck::check(set)) (f.error ? errors : warnings).push_back(f.text);
     const std::vector<std::string> expectedErrors = {
-        "record 2 (page 1, button): rectangle is inverted",
+        "record 6 (page 1, dro): format \"%s\" would break the host: %s reads memory the host does not pass",
+    };
+    EXPECT_EQ(findings(set, true), expectedErrors);
+    const std::vector<std::string> expectedNotes = {
+        "record 2 (page 1, button): rectangle is inverted, the control shows nowhere",
         "record 3 (page 1, button): function 32 without an OEM code runs nothing",
         "record 4 (page 1, button): function 34 without a script runs nothing",
-        "record 5 (page 1, button): script line ends must be CR LF",
-        "record 6 (page 1, dro): format \"%d\" is not a number format",
+        "record 5 (page 1, button): script has line ends of a bare LF; the host's designer writes CR LF or CR",
+        "record 7 (page 1, dro): format \"%4.0f/%4.0f\" reads more than the one value",
+        "record 8 (page 1, kind 5): kind unknown to setc, kept as it is",
         "colour 4 is not a 0x00BBGGRR value",
-    };
-    EXPECT_EQ(errors, expectedErrors);
-    const std::vector<std::string> expectedWarnings = {
-        "record 7 (page 1, kind 4): kind unknown to setc, kept as it is",
         "1 bytes after the colour table, kept as they are",
     };
-    EXPECT_EQ(warnings, expectedWarnings);
+    EXPECT_EQ(findings(set, false), expectedNotes);
+}
+
+TEST(ScreensetCheck, NoRecordsOrMostlyTrailingBytesIsNoScreenSet) {
+    ScreenSet empty;
+    EXPECT_EQ(findings(empty, true), std::vector<std::string>{"no control records: not a screen set"});
+    ScreenSet padded;
+    padded.records.push_back(plainButton());
+    size_t size = bytesOf(padded).size();  // 4 + one record + 40
+    padded.trailing.assign(size + 1, 0);
+    std::vector<std::string> errors = findings(padded, true);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], std::to_string(size + 1) + " of its " + std::to_string(2 * size + 1) +
+                             " bytes come after the colour table: not a screen set");
+    padded.trailing.resize(size);  // no more after than before: a set with some trailing bytes
+    EXPECT_EQ(findings(padded, true), std::vector<std::string>{});
 }

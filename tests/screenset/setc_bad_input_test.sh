@@ -62,6 +62,15 @@ binary_cases "count one too high" "in.set: offset [0-9]*: record 515 of 515: tru
 : >in.set
 binary_cases "empty file" "in.set: offset 0: truncated record count (needs 4 bytes, 0 left)"
 
+# Parses, but is no screen set: no records, or mostly bytes after the colour
+# table. check and render refuse it (decompile keeps it byte for byte).
+{ printf '\000\000\000\000'; head -c 40 /dev/zero; } >in.set
+run "no records (check)" "in.set: no control records: not a screen set" "$setc" check in.set
+run "no records (render)" "in.set: no control records: not a screen set" "$setc" render in.set kept.dir
+{ head -c $((size - 0)) "$set"; head -c $((size + 1000)) /dev/urandom; } >in.set
+run "mostly trailing bytes (check)" "in.set: $((size + 1000)) of its $((2 * size + 1000)) bytes come after the colour table: not a screen set" "$setc" check in.set
+run "mostly trailing bytes (render)" "not a screen set" "$setc" render in.set new.dir
+
 # Not a readable file at all: a folder, a missing path.
 rm -f in.set && mkdir in.set
 binary_cases "a folder" "in.set: cannot read the file"

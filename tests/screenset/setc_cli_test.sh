@@ -39,13 +39,39 @@ grep -q "cut.set: offset [0-9]*: record [0-9]* of 514: truncated" err.txt || fai
 [ ! -e cut.txt ] || fail "decompile wrote a file despite the error"
 expect_exit 1 "$setc" check cut.set
 
-# check lists every reason and fails.
-printf 'page 1\n  button function=32 rect=5,0,1,1\n  dro function=12 rect=0,0,1,1 format="%%d"\ncolours 0 0 0 0 0 0 0 0 0 0\n' >rules.txt
+# check fails only on what would break the host, lists it and the notes.
+printf 'page 1\n  button function=32 rect=5,0,1,1\n  dro function=12 rect=0,0,1,1 format="%%s"\n  dro function=12 rect=0,0,1,1 format="%%8X"\ncolours 0 0 0 0 0 0 0 0 0 0\n' >rules.txt
 expect_exit 0 "$setc" compile rules.txt rules.set
 expect_exit 1 "$setc" check rules.set
-grep -q "record 1 (page 1, button): rectangle is inverted" err.txt || fail "check reasons: $(cat err.txt)"
-grep -q "record 1 (page 1, button): function 32 without an OEM code" err.txt || fail "check reasons: $(cat err.txt)"
-grep -q "record 2 (page 1, dro): format \"%d\" is not a number format" err.txt || fail "check reasons: $(cat err.txt)"
+grep -q "rules.set: note: record 1 (page 1, button): rectangle is inverted" err.txt || fail "check reasons: $(cat err.txt)"
+grep -q "rules.set: note: record 1 (page 1, button): function 32 without an OEM code" err.txt || fail "check reasons: $(cat err.txt)"
+grep -q "rules.set: error: record 2 (page 1, dro): format \"%s\" would break the host" err.txt || fail "check reasons: $(cat err.txt)"
+grep -q "record 3" err.txt && fail "check complains about %8X: $(cat err.txt)"
+grep -q "rules.set: 1 error(s)" err.txt || fail "check count: $(cat err.txt)"
+
+# What the host's designer writes passes: integer formats, bare CR line ends,
+# a kind 4 text button, a late background.
+printf 'page 1\n  dro function=12 rect=0,0,90,20 format="%%X"\n  button function=34 rect=0,30,90,60 script="Code \\"G92.2\\"\\rCall SetDRO(0, 0)\\r"\n  4 function=32 oemCode=216 rect=0,70,90,100 altText="Load G-Code"\n  bitmap function=0 rect=0,0,1020,722 image="Bitmaps\\\\Back.png"\ncolours 0 0 0 0 0 0 0 0 0 0\n' >designer.txt
+expect_exit 0 "$setc" compile designer.txt designer.set
+expect_exit 0 "$setc" check designer.set
+grep -q "designer.set: 4 records, ok" out.txt || fail "check of a designer set: $(cat out.txt err.txt)"
+[ ! -s err.txt ] || fail "check of a designer set has notes: $(cat err.txt)"
+
+# No records: not a screen set, for check and render.
+printf 'page 1\ncolours 0 0 0 0 0 0 0 0 0 0\n' >empty.txt
+expect_exit 0 "$setc" compile empty.txt empty.set
+expect_exit 1 "$setc" check empty.set
+grep -q "empty.set: no control records: not a screen set" err.txt || fail "check of an empty set: $(cat err.txt)"
+expect_exit 1 "$setc" render empty.set empty-screens
+[ ! -e empty-screens ] || fail "render of an empty set made a folder"
+
+# render --images: the host's folder must exist; an empty one gives placeholders.
+expect_exit 1 "$setc" render --images no-such-folder designer.set designer-screens
+grep -q "no-such-folder: no such folder" err.txt || fail "render --images message: $(cat err.txt)"
+mkdir -p host
+expect_exit 0 "$setc" render --images host designer.set designer-screens
+[ "$(ls designer-screens)" = page1.png ] || fail "designer previews: $(ls designer-screens)"
+[ -z "$(ls -a | grep setc-)" ] || fail "temporary folders left: $(ls -a)"
 
 # render: one 1366 x 768 PNG per page.
 expect_exit 0 "$setc" render "$set" screens
@@ -56,6 +82,10 @@ for page in 0 1 2 3 4 5 6 7 50; do
     [ "$size" = " 0 0 5 86 0 0 3 0" ] || fail "$png is not 1366 x 768: $size"
 done
 [ "$(ls screens | wc -l)" = 9 ] || fail "unexpected previews: $(ls screens)"
+# A second render replaces the pages: a stale page of an earlier set goes.
+cp screens/page0.png screens/page99.png
+expect_exit 0 "$setc" render "$set" screens
+[ "$(ls screens | wc -l)" = 9 ] && [ ! -e screens/page99.png ] || fail "stale previews kept: $(ls screens)"
 
 [ "$failures" = 0 ] && echo "all setc command-line checks passed"
 exit $((failures > 0))

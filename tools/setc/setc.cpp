@@ -1,8 +1,9 @@
 // setc: the screen-set compiler.
 //   setc compile SOURCE OUT.set     text form -> binary set
 //   setc decompile IN.set OUT       binary set -> text form
-//   setc check IN.set               structural rules; exit 1 with the reasons
-//   setc render IN.set OUTDIR       one PNG preview per page
+//   setc check IN.set               what would break the host; exit 1 with the reasons
+//   setc render [--images DIR] IN.set OUTDIR
+//                                   one PNG preview per page, with the host's images from DIR
 // Errors go to stderr; no output file is touched when there is one.
 
 #include <cstdio>
@@ -24,7 +25,7 @@ int usage() {
                  "usage: setc compile SOURCE OUT.set\n"
                  "       setc decompile IN.set OUT\n"
                  "       setc check IN.set\n"
-                 "       setc render IN.set OUTDIR\n");
+                 "       setc render [--images DIR] IN.set OUTDIR\n");
     return 2;
 }
 
@@ -103,9 +104,10 @@ int checkCmd(const std::string& inPath) {
     setfile::ScreenSet set;
     std::string error;
     if (!loadSet(inPath, &set, &error)) return fail(inPath, error);
+    if (setcheck::notAScreenSet(set, &error)) return fail(inPath, error);
     int errors = 0;
     for (const setcheck::Finding& f : setcheck::check(set)) {
-        std::fprintf(stderr, "%s: %s: %s\n", inPath.c_str(), f.error ? "error" : "warning", f.text.c_str());
+        std::fprintf(stderr, "%s: %s: %s\n", inPath.c_str(), f.error ? "error" : "note", f.text.c_str());
         if (f.error) ++errors;
     }
     if (errors) {
@@ -116,14 +118,21 @@ int checkCmd(const std::string& inPath) {
     return 0;
 }
 
-int renderCmd(const std::string& inPath, const std::string& outDir) {
+int renderCmd(const std::string& inPath, const std::string& outDir, const setrender::Options& options) {
     setfile::ScreenSet set;
     std::string error;
     if (!loadSet(inPath, &set, &error)) return fail(inPath, error);
-    std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
-    if (ec) return fail(outDir, "cannot create the folder: " + ec.message());
-    if (!setrender::renderPages(set, outDir, &error)) return fail(outDir, error);
+    if (setcheck::notAScreenSet(set, &error)) return fail(inPath, error);
+    std::vector<uint32_t> pages;
+    if (!setrender::pagesOf(set, &pages, &error)) return fail(inPath, error);
+    if (!options.imageDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.imageDir, ec)) return fail(options.imageDir, "no such folder");
+    }
+    if (!setrender::renderPages(set, outDir, options, &error)) {
+        std::fprintf(stderr, "setc: %s\n", error.c_str());  // the message names the path
+        return 1;
+    }
     return 0;
 }
 
@@ -135,6 +144,8 @@ int main(int argc, char** argv) {
     if (cmd == "compile" && argc == 4) return compileCmd(argv[2], argv[3]);
     if (cmd == "decompile" && argc == 4) return decompileCmd(argv[2], argv[3]);
     if (cmd == "check" && argc == 3) return checkCmd(argv[2]);
-    if (cmd == "render" && argc == 4) return renderCmd(argv[2], argv[3]);
+    if (cmd == "render" && argc == 4) return renderCmd(argv[2], argv[3], setrender::Options());
+    if (cmd == "render" && argc == 6 && std::string(argv[2]) == "--images")
+        return renderCmd(argv[4], argv[5], setrender::Options{argv[3]});
     return usage();
 }

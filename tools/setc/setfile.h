@@ -12,10 +12,13 @@
 namespace setfile {
 
 // Control kinds the host draws. Sets made by the host's designer also carry
-// other numbers (4, ...); they are kept as they are.
+// other numbers; they are kept as they are. Kind 4 is the designer's text
+// button (its face text in altText); it has no name in the text form, which
+// writes it as the number 4.
 enum : uint32_t {
     kindDro = 1,
     kindBitmap = 3,
+    kindTextButton = 4,
     kindLed = 6,
     kindLabel = 7,
     kindButton = 8,

@@ -1,10 +1,18 @@
 #include "setrender.h"
 
 #include <cairo.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <set>
+#include <system_error>
+#include <tuple>
 
+#include "setimages.h"
 #include "settext.h"
 
 namespace setrender {
@@ -12,6 +20,11 @@ namespace setrender {
 using setfile::Record;
 
 namespace {
+
+// Beyond these a page is no real page; the work stays bounded all the same.
+constexpr size_t maxEnclosureTest = 4096;  // records of a page tested for enclosing others
+constexpr size_t maxDrawnPerPage = 10000;
+constexpr double minFont = 8.5;            // readable at 100 %
 
 struct Rgb {
     double r, g, b;
@@ -24,31 +37,50 @@ Rgb kindColour(uint32_t kind) {
     case setfile::kindLed: return {0.55, 0.45, 0.05};
     case setfile::kindLabel: return {0.16, 0.16, 0.20};
     case setfile::kindButton: return {0.12, 0.22, 0.45};
+    case setfile::kindTextButton: return {0.18, 0.20, 0.50};
     case setfile::kindMdi: return {0.05, 0.30, 0.30};
     case setfile::kindGcodeList: return {0.20, 0.20, 0.10};
     case setfile::kindToolpath: return {0.05, 0.05, 0.15};
-    default: return {0.45, 0.10, 0.10};
+    default: return {0.40, 0.16, 0.30};
     }
 }
 
-bool isNone(const std::string& s) { return s.empty() || s == "None"; }
+bool isNone(const std::string& s) { return s.empty() || s == "None" || s == "None\r\n"; }
+
+std::string utf8(const std::string& cp1252) { return settext::cp1252ToUtf8(cp1252); }
 
 // "nuevo control\Diagnostics\Ref X.png" -> "Ref X"
 std::string imageStem(const std::string& path) {
-    size_t slash = path.find_last_of('\\');
+    size_t slash = path.find_last_of("\\/");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// A page or panel background: a bitmap of (nearly) the screen's height.
-bool isBackground(const Record& r) {
-    return r.kind == setfile::kindBitmap && r.right - r.left >= 200 && r.bottom - r.top >= screenHeight - 20;
-}
-
-std::string firstLine(const std::string& s) {
-    size_t end = s.find_first_of("\r\n");
-    return end == std::string::npos ? s : s.substr(0, end);
+// The first words of a script: its first line with text, blanks collapsed,
+// cut after about 24 characters.
+std::string firstWords(const std::string& script) {
+    std::string out;
+    bool started = false, blank = false;
+    for (char c : script) {
+        if (c == '\r' || c == '\n') {
+            if (started) break;
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            blank = started;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        started = true;
+        out += c;
+        if (out.size() >= 24) {
+            out += "...";
+            break;
+        }
+    }
+    return out;
 }
 
 std::string functionText(const Record& r) {
@@ -56,8 +88,27 @@ std::string functionText(const Record& r) {
     return "fn " + std::to_string(r.function);
 }
 
-// Draws `text` in the box, one line per '\n', shrinking the font until it fits.
-void boxText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Rgb ink) {
+// What pressing a button (or a text button) does, and its key.
+std::string actionText(const Record& r) {
+    std::string action = r.function == 32   ? "OEM " + std::to_string(r.oemCode)
+                         : r.function == 34 ? (isNone(r.script) ? std::string("script (empty)") : utf8(firstWords(r.script)))
+                         : r.function == 33 ? "G-code " + utf8(firstWords(r.script))
+                                            : functionText(r);
+    if (r.hotkey && r.hotkey != 0xFFFF && r.hotkey != 0xFFFFFFFFu) action += "\nkey " + keyName(r.hotkey);
+    return action;
+}
+
+double area(const Record& r) { return (double(r.right) - r.left) * (double(r.bottom) - r.top); }
+
+bool encloses(const Record& outer, const Record& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom && area(inner) < area(outer);
+}
+
+// Draws `text` in the box, one line per '\n', shrinking the font down to
+// minFont until it fits; what still does not fit is cut at the box.
+void boxText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, Rgb ink,
+             bool clip = true) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
@@ -67,7 +118,7 @@ void boxText(cairo_t* cr, const std::string& text, double x, double y, double w,
         start = nl + 1;
     }
     double size = 12;
-    for (; size > 6; size -= 0.5) {
+    for (; size > minFont; size -= 0.5) {
         cairo_set_font_size(cr, size);
         double widest = 0;
         for (const std::string& l : lines) {
@@ -77,51 +128,98 @@ void boxText(cairo_t* cr, const std::string& text, double x, double y, double w,
         }
         if (widest <= w - 4 && size * 1.15 * lines.size() <= h - 2) break;
     }
-    cairo_save(cr);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
+    cairo_set_font_size(cr, size);
+    // Lines that do not fit the height are dropped from the end.
     double lineHeight = size * 1.15;
+    while (lines.size() > 1 && lineHeight * lines.size() > h + 2) lines.pop_back();
+    cairo_save(cr);
+    if (clip) {
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+    }
+    cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
     double top = y + (h - lineHeight * lines.size()) / 2 + size * 0.9;
     for (size_t i = 0; i < lines.size(); ++i) {
         cairo_text_extents_t e;
         cairo_text_extents(cr, lines[i].c_str(), &e);
-        cairo_move_to(cr, x + (w - e.x_advance) / 2, top + i * lineHeight);
+        double left = e.x_advance <= w - 4 ? x + (w - e.x_advance) / 2 : x + 2;
+        cairo_move_to(cr, left, top + i * lineHeight);
         cairo_show_text(cr, lines[i].c_str());
     }
     cairo_restore(cr);
 }
 
-void drawRecord(cairo_t* cr, const Record& r) {
+// A text on a dark plate, for numbers beside small lamps.
+void tag(cairo_t* cr, const std::string& text, double cx, double top, Rgb ink) {
+    cairo_set_font_size(cr, 9);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    double w = e.x_advance + 4, x = cx - w / 2;
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
+    cairo_rectangle(cr, x, top, w, 11);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
+    cairo_move_to(cr, x + 2, top + 9);
+    cairo_show_text(cr, text.c_str());
+}
+
+// The host's image in the rectangle; false when there is none to draw.
+bool drawImage(cairo_t* cr, setimages::Library& images, const Record& r) {
+    if (isNone(r.image)) return false;
+    double w = double(r.right) - r.left, h = double(r.bottom) - r.top;
+    if (w < 1 || h < 1 || w > 1e5 || h > 1e5) return false;
+    cairo_surface_t* s = setimages::image(images, r.image, int(w), int(h));
+    if (!s) return false;
+    cairo_save(cr);
+    cairo_translate(cr, r.left, r.top);
+    cairo_scale(cr, w / cairo_image_surface_get_width(s), h / cairo_image_surface_get_height(s));
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+void drawLed(cairo_t* cr, const Record& r) {
     double x = r.left, y = r.top, w = double(r.right) - r.left, h = double(r.bottom) - r.top;
     Rgb fill = kindColour(r.kind);
-    if (r.kind == setfile::kindLed) {
+    cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
+    cairo_new_path(cr);
+    if (w > 2 * h || h > 2 * w) {
+        cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);  // bar LED
+    } else {
         double d = (w < h ? w : h) - 2;
-        cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
-        cairo_new_path(cr);
-        if (w > 2 * h || h > 2 * w) {
-            cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);  // bar LED
-        } else {
-            cairo_arc(cr, x + w / 2, y + h / 2, d / 2, 0, 6.2832);
-        }
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 1.0, 0.85, 0.2);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
-        if (w >= 40) boxText(cr, describe(r), x, y, w, h, {1, 1, 1});
-        else {
-            // Small lamps: the code goes just outside, under the lamp.
-            boxText(cr, describe(r).substr(4), x - 8, y + h, w + 16, 10, {1, 0.9, 0.5});
-        }
-        return;
+        cairo_arc(cr, x + w / 2, y + h / 2, d > 1 ? d / 2 : 0.5, 0, 6.2832);
     }
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 1.0, 0.85, 0.2);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+void drawLedText(cairo_t* cr, const Record& r) {
+    double x = r.left, y = r.top, w = double(r.right) - r.left, h = double(r.bottom) - r.top;
+    if (w >= 40 && h >= 12) {
+        boxText(cr, describe(r), x, y, w, h, {1, 1, 1});
+    } else {
+        // Small lamps: the number on a plate just under the lamp.
+        std::string number = r.function == 56 ? std::to_string(r.oemCode) : "f" + std::to_string(r.function);
+        if (r.function == 0xFFFFFFFFu) number = "f-1";
+        tag(cr, number, x + w / 2, y + h, {1, 0.9, 0.5});
+    }
+}
+
+void drawPlaceholder(cairo_t* cr, const Record& r) {
+    double x = r.left, y = r.top, w = double(r.right) - r.left, h = double(r.bottom) - r.top;
+    Rgb fill = kindColour(r.kind);
     cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill_preserve(cr);
-    Rgb edge = r.kind == setfile::kindButton ? Rgb{0.5, 0.7, 1.0}
-             : r.kind == setfile::kindDro    ? Rgb{0.3, 0.9, 0.4}
-             : r.kind == setfile::kindLabel  ? Rgb{0.45, 0.45, 0.5}
-                                             : Rgb{0.7, 0.7, 0.7};
+    bool button = r.kind == setfile::kindButton || r.kind == setfile::kindTextButton;
+    Rgb edge = button                         ? Rgb{0.5, 0.7, 1.0}
+             : r.kind == setfile::kindDro     ? Rgb{0.3, 0.9, 0.4}
+             : r.kind == setfile::kindLabel   ? Rgb{0.45, 0.45, 0.5}
+             : setfile::kindName(r.kind)      ? Rgb{0.7, 0.7, 0.7}
+                                              : Rgb{1.0, 0.5, 0.8};
     cairo_set_source_rgb(cr, edge.r, edge.g, edge.b);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
@@ -129,33 +227,80 @@ void drawRecord(cairo_t* cr, const Record& r) {
     if (w >= 16) boxText(cr, describe(r), x, y, w, h, ink);  // separators stay plain
 }
 
-void drawBackground(cairo_t* cr, const Record& r) {
+void drawRecord(cairo_t* cr, setimages::Library& images, const Record& r) {
+    bool imaged = r.kind != setfile::kindDro && drawImage(cr, images, r);
+    if (r.kind == setfile::kindLed) {
+        if (!imaged) drawLed(cr, r);
+        drawLedText(cr, r);
+        return;
+    }
+    if (!imaged) drawPlaceholder(cr, r);
+}
+
+void drawBackground(cairo_t* cr, setimages::Library& images, const Record& r) {
+    if (drawImage(cr, images, r)) return;
     double x = r.left, y = r.top, w = double(r.right) - r.left, h = double(r.bottom) - r.top;
     cairo_set_source_rgb(cr, 0.19, 0.20, 0.23);
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0.45, 0.45, 0.5);
+    cairo_rectangle(cr, x + 0.5, y + 0.5, w - 1, h - 1);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.6);
     cairo_set_font_size(cr, 11);
-    std::string text = "background: " + settext::cp1252ToUtf8(r.image);
-    cairo_move_to(cr, (x < 0 ? 0 : x) + 4, (y < 0 ? 0 : y) + h - 6 > screenHeight ? screenHeight - 6 : y + h - 6);
+    std::string text = "background: " + utf8(r.image);
+    double bottom = y + h > screenHeight ? screenHeight : y + h;
+    cairo_move_to(cr, (x < 0 ? 0 : x) + 4, bottom - 6);
     cairo_show_text(cr, text.c_str());
 }
 
-bool renderPage(const setfile::ScreenSet& set, uint32_t page, const std::string& path, std::string* error) {
+// A badge on every spot where several controls lie on the same rectangle,
+// so that the hidden ones are not taken for missing.
+void drawStackMarks(cairo_t* cr, const setfile::ScreenSet& set, const std::vector<size_t>& order) {
+    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, int> spots;
+    for (size_t i : order) {
+        const Record& r = set.records[i];
+        if (!isBackground(set, i)) ++spots[std::make_tuple(r.left, r.top, r.right, r.bottom)];
+    }
+    for (const auto& [rect, n] : spots) {
+        if (n < 2) continue;
+        std::string text = "x" + std::to_string(n) + " stacked";
+        cairo_set_font_size(cr, 9);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, text.c_str(), &e);
+        double w = e.x_advance + 6, x = std::get<2>(rect) - w, y = std::get<1>(rect);
+        cairo_set_source_rgb(cr, 0.95, 0.45, 0.05);
+        cairo_rectangle(cr, x, y, w, 12);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, x + 3, y + 9.5);
+        cairo_show_text(cr, text.c_str());
+    }
+}
+
+bool renderPage(const setfile::ScreenSet& set, uint32_t page, setimages::Library& images, const std::string& path,
+                std::string* error) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screenWidth, screenHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.08, 0.08, 0.09);
     cairo_paint(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    // Backgrounds first whatever their place in the file, so they never hide controls.
-    for (const Record& r : set.records)
-        if (r.page == page && isBackground(r)) drawBackground(cr, r);
-    for (const Record& r : set.records)
-        if (r.page == page && !isBackground(r)) drawRecord(cr, r);
-    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+    std::vector<size_t> order = drawOrder(set, page);
+    size_t skipped = order.size() > maxDrawnPerPage ? order.size() - maxDrawnPerPage : 0;
+    order.resize(order.size() - skipped);
+    for (size_t i : order) {
+        if (isBackground(set, i)) drawBackground(cr, images, set.records[i]);
+        else drawRecord(cr, images, set.records[i]);
+    }
+    drawStackMarks(cr, set, order);
+    cairo_set_source_rgb(cr, 0.7, 0.7, 0.7);
     cairo_set_font_size(cr, 11);
     std::string title = "page " + std::to_string(page);
-    cairo_move_to(cr, screenWidth - 60, 12);
+    if (skipped) title += " (" + std::to_string(skipped) + " records not drawn)";
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, title.c_str(), &e);
+    cairo_move_to(cr, screenWidth - e.x_advance - 8, 12);
     cairo_show_text(cr, title.c_str());
     cairo_destroy(cr);
     cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
@@ -167,49 +312,226 @@ bool renderPage(const setfile::ScreenSet& set, uint32_t page, const std::string&
     return true;
 }
 
+bool isPageFile(const std::string& name) {
+    if (name.compare(0, 4, "page") != 0 || name.size() <= 8 || name.compare(name.size() - 4, 4, ".png") != 0)
+        return false;
+    for (size_t i = 4; i < name.size() - 4; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+void removeQuietly(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::remove_all(p, ec);
+}
+
+// Puts the finished folder `fresh` in the place of `target`. Files of an
+// existing target that are not page previews are carried over.
+bool replaceFolder(const std::filesystem::path& fresh, const std::filesystem::path& target, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) {
+        std::filesystem::rename(fresh, target, ec);
+        if (ec) *error = target.string() + ": cannot move the pages into place: " + ec.message();
+        return !ec;
+    }
+    if (!std::filesystem::is_directory(target, ec)) {
+        *error = target.string() + ": exists and is not a folder";
+        return false;
+    }
+    // Foreign files first, into the fresh folder, so that the swap below is the only step left.
+    std::vector<std::filesystem::path> moved;
+    for (std::filesystem::directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (isPageFile(name)) continue;
+        std::error_code mec;
+        std::filesystem::rename(it->path(), fresh / name, mec);
+        if (mec) {
+            for (const auto& m : moved) std::filesystem::rename(fresh / m.filename(), m, mec);
+            *error = target.string() + ": cannot keep " + name + ": " + mec.message();
+            return false;
+        }
+        moved.push_back(it->path());
+    }
+    if (ec) {
+        *error = target.string() + ": " + ec.message();
+        return false;
+    }
+    std::filesystem::path old = fresh;
+    old += ".old";
+    std::filesystem::rename(target, old, ec);
+    if (ec) {
+        std::error_code back;
+        for (const auto& m : moved) std::filesystem::rename(fresh / m.filename(), m, back);
+        *error = target.string() + ": cannot replace the folder: " + ec.message();
+        return false;
+    }
+    std::filesystem::rename(fresh, target, ec);
+    if (ec) {
+        std::error_code back;
+        std::filesystem::rename(old, target, back);
+        for (const auto& m : moved) std::filesystem::rename(fresh / m.filename(), m, back);
+        *error = target.string() + ": cannot move the pages into place: " + ec.message();
+        return false;
+    }
+    removeQuietly(old);
+    return true;
+}
+
 }  // namespace
 
+std::string keyName(uint32_t hotkey) {
+    uint32_t vk = hotkey & 0xFF;
+    std::string name;
+    static const struct { uint32_t vk; const char* name; } named[] = {
+        {0x08, "Backspace"}, {0x09, "Tab"},   {0x0D, "Enter"}, {0x10, "Shift"},  {0x11, "Ctrl"},
+        {0x12, "Alt"},       {0x13, "Pause"}, {0x1B, "Esc"},   {0x20, "Space"},  {0x21, "PgUp"},
+        {0x22, "PgDn"},      {0x23, "End"},   {0x24, "Home"},  {0x25, "Left"},   {0x26, "Up"},
+        {0x27, "Right"},     {0x28, "Down"},  {0x2D, "Ins"},   {0x2E, "Del"},    {0x6A, "Num *"},
+        {0x6B, "Num +"},     {0x6D, "Num -"}, {0x6E, "Num ."}, {0x6F, "Num /"},  {0xBA, ";"},
+        {0xBB, "="},         {0xBC, ","},     {0xBD, "-"},     {0xBE, "."},      {0xBF, "/"},
+        {0xC0, "`"},         {0xDB, "["},     {0xDC, "\\"},    {0xDD, "]"},      {0xDE, "'"},
+    };
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) name = std::string(1, char(vk));
+    else if (vk >= 0x60 && vk <= 0x69) name = "Num " + std::to_string(vk - 0x60);
+    else if (vk >= 0x70 && vk <= 0x87) name = "F" + std::to_string(vk - 0x6F);
+    for (const auto& n : named)
+        if (n.vk == vk) name = n.name;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%X", hotkey);
+    if (name.empty()) return hex;
+    return hotkey > 0xFF ? name + " (" + hex + ")" : name;
+}
+
+bool pagesOf(const setfile::ScreenSet& set, std::vector<uint32_t>* pages, std::string* error) {
+    std::set<uint32_t> seen;
+    for (const Record& r : set.records) {
+        seen.insert(r.page);
+        if (seen.size() > maxPages) {
+            if (error)
+                *error = "records on more than " + std::to_string(maxPages) +
+                         " different pages: not a screen set the host can show";
+            return false;
+        }
+    }
+    pages->assign(seen.begin(), seen.end());
+    return true;
+}
+
+bool isBackground(const setfile::ScreenSet& set, size_t index) {
+    const Record& r = set.records[index];
+    if (r.kind != setfile::kindBitmap || r.right <= r.left || r.bottom <= r.top) return false;
+    // Covers most of the screen (the designer's backgrounds are about 1020 x 720).
+    double w = std::min<double>(r.right, screenWidth) - std::max<double>(r.left, 0);
+    double h = std::min<double>(r.bottom, screenHeight) - std::max<double>(r.top, 0);
+    if (w > 0 && h > 0 && w * h >= 0.5 * screenWidth * screenHeight) return true;
+    // Or encloses another control of its page: a panel or frame behind them.
+    size_t tested = 0;
+    for (size_t j = 0; j < set.records.size() && tested < maxEnclosureTest; ++j) {
+        const Record& o = set.records[j];
+        if (j == index || o.page != r.page) continue;
+        ++tested;
+        if (encloses(r, o)) return true;
+    }
+    return false;
+}
+
+std::vector<size_t> drawOrder(const setfile::ScreenSet& set, uint32_t page) {
+    std::vector<size_t> backgrounds, rest;
+    for (size_t i = 0; i < set.records.size(); ++i) {
+        if (set.records[i].page != page) continue;
+        (isBackground(set, i) ? backgrounds : rest).push_back(i);
+    }
+    std::stable_sort(backgrounds.begin(), backgrounds.end(),
+                     [&](size_t a, size_t b) { return area(set.records[a]) > area(set.records[b]); });
+    backgrounds.insert(backgrounds.end(), rest.begin(), rest.end());
+    return backgrounds;
+}
+
 std::string describe(const Record& r) {
-    std::string code = r.function == 12 || r.function == 56 || r.function == 32
-                           ? std::to_string(r.oemCode)
-                           : functionText(r);
+    std::string code = r.function == 12 || r.function == 56 || r.function == 32 ? std::to_string(r.oemCode)
+                                                                               : functionText(r);
     switch (r.kind) {
     case setfile::kindDro: {
         long low = 0, high = 0;
         if (std::sscanf(r.format.c_str(), "SDTL%ldH%ld", &low, &high) == 2)  // skinned bar
             return "DRO\n" + code + "\nbar\n" + std::to_string(low) + "\nto\n" + std::to_string(high);
-        return "DRO " + code + "\n" + settext::cp1252ToUtf8(r.format);
+        return "DRO " + code + "\n" + utf8(r.format);
     }
     case setfile::kindLed: return "LED " + code;
-    case setfile::kindLabel: return settext::cp1252ToUtf8(r.caption);
-    case setfile::kindBitmap: return settext::cp1252ToUtf8(imageStem(r.image));
+    case setfile::kindLabel: return utf8(r.caption);
+    case setfile::kindBitmap: return utf8(imageStem(r.image));
     case setfile::kindMdi: return "MDI line";
     case setfile::kindGcodeList: return "G-code list";
     case setfile::kindToolpath: return "toolpath";
     case setfile::kindButton: {
-        std::string face = isNone(r.image) ? std::string("(no image)") : imageStem(r.image);
-        std::string action = r.function == 32   ? "OEM " + std::to_string(r.oemCode)
-                             : r.function == 34 ? "script"
-                             : r.function == 33 ? firstLine(r.script)
-                                                : functionText(r);
-        if (r.hotkey) {
-            char key[32];
-            std::snprintf(key, sizeof key, r.hotkey < 0x100 ? " key %u" : " key 0x%X", r.hotkey);
-            action += key;
-        }
-        return settext::cp1252ToUtf8(face) + "\n" + settext::cp1252ToUtf8(action);
+        std::string face = isNone(r.image) ? std::string("(no image)") : utf8(imageStem(r.image));
+        return face + "\n" + actionText(r);
     }
-    default: return "kind " + std::to_string(r.kind);
+    case setfile::kindTextButton: {
+        // The designer's text button: its face is the text in altText.
+        std::string face = !isNone(r.altText) && r.altText != "Text" ? r.altText
+                           : !isNone(r.image)                        ? imageStem(r.image)
+                                                                     : r.caption;
+        return utf8(face) + "\n" + actionText(r);
+    }
+    default: {
+        // A kind setc does not know: its number and the first text it carries.
+        std::string text;
+        for (const std::string* s : {&r.altText, &r.caption})
+            if (text.empty() && !isNone(*s) && *s != "Text" && *s != "Label") text = *s;
+        if (text.empty() && !isNone(r.image)) text = imageStem(r.image);
+        if (text.empty() && !isNone(r.script)) text = firstWords(r.script);
+        return "kind " + std::to_string(r.kind) + (text.empty() ? "" : "\n" + utf8(text));
+    }
     }
 }
 
-bool renderPages(const setfile::ScreenSet& set, const std::string& outDir, std::string* error) {
-    std::set<uint32_t> pages;
-    for (const Record& r : set.records) pages.insert(r.page);
-    for (uint32_t page : pages) {
-        if (!renderPage(set, page, outDir + "/page" + std::to_string(page) + ".png", error)) return false;
+bool renderPages(const setfile::ScreenSet& set, const std::string& outDir, const Options& options,
+                 std::string* error) {
+    std::vector<uint32_t> pages;
+    if (!pagesOf(set, &pages, error)) return false;
+    std::filesystem::path target = std::filesystem::path(outDir).lexically_normal();
+    if (target.filename().empty()) target = target.parent_path();
+    if (target.empty() || target.filename() == "." || target.filename() == "..") {
+        *error = outDir + ": name a folder to render into";
+        return false;
     }
-    return true;
+    std::filesystem::path parent = target.parent_path();
+    if (parent.empty()) parent = ".";
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) {
+        *error = parent.string() + ": cannot create the folder: " + ec.message();
+        return false;
+    }
+    std::string pattern = (parent / ("." + target.filename().string() + ".setc-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) {
+        *error = parent.string() + ": cannot create a temporary folder";
+        return false;
+    }
+    std::filesystem::path fresh(name.data());
+    // mkdtemp makes the folder private; the pages get the modes of a plain mkdir.
+    mode_t mask = umask(0);
+    umask(mask);
+    chmod(name.data(), 0777 & ~mask);
+    setimages::Library images;
+    images.folder = options.imageDir;
+    bool ok = true;
+    for (uint32_t page : pages) {
+        std::string file = "page" + std::to_string(page) + ".png";
+        ok = renderPage(set, page, images, (fresh / file).string(), error);
+        if (!ok) {
+            // Name the page where it was meant to go, not the temporary folder.
+            *error = (target / file).string() + error->substr(error->find(": "));
+            break;
+        }
+    }
+    setimages::release(images);
+    if (ok) ok = replaceFolder(fresh, target, error);
+    if (!ok) removeQuietly(fresh);
+    return ok;
 }
 
 }  // namespace setrender
