@@ -42,6 +42,18 @@ check "a folder" "profilegen: cannot read in.xml"
 rmdir in.xml
 check "no such file" "profilegen: cannot read in.xml"
 
-rm -rf in.xml
+# Writing on a full disk (a file size limit of 8 KiB stands in for it): exit 1,
+# the existing profile as it was, no temporary file left.
+echo keep >out.xml
+( ulimit -f 8; trap '' XFSZ; exec "$gen" out.xml ) >out.txt 2>err.txt
+rc=$?
+[ "$rc" = 1 ] || fail "full disk: exit $rc (want 1): $(head -c 300 err.txt)"
+grep -q "profilegen: cannot write out.xml" err.txt || fail "full disk: message '$(head -c 300 err.txt)'"
+[ "$(cat out.xml)" = keep ] || fail "full disk: the existing profile was changed"
+[ ! -e out.xml.tmp ] || fail "full disk: left out.xml.tmp behind"
+"$gen" out.xml && cmp -s out.xml "$xml" || fail "profilegen out.xml differs from the committed profile"
+[ ! -e out.xml.tmp ] || fail "left out.xml.tmp behind"
+
+rm -rf in.xml out.xml
 [ "$failures" = 0 ] && echo "all profilegen bad-input checks passed"
 exit $((failures > 0))

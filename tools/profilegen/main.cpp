@@ -20,11 +20,19 @@ bool readFile(const char* path, std::string& data) {
     return ok;
 }
 
+// Writes beside the target and renames, as setc compile does: a full disk or
+// any other failed write leaves no half file, and an existing target stays
+// as it was.
 bool writeFile(const char* path, const std::string& data) {
-    FILE* f = std::fopen(path, "wb");
+    std::string tmp = std::string(path) + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return false;
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok;
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(tmp.c_str(), path) == 0;
+    if (!ok) std::remove(tmp.c_str());
+    return ok;
 }
 
 // Line number (from 1) of the first difference, for a readable complaint.
