@@ -98,6 +98,53 @@ const Record* ledBeside(const std::vector<Record>& all, const Record& c) {
     return best;
 }
 
+
+// The nearest record right of `c` on its row (the rectangles share rows) that `pred` accepts.
+template <class Pred>
+const Record* rightOf(const std::vector<Record>& all, const Record& c, Pred pred) {
+    const Record* best = nullptr;
+    for (const Record& r : all) {
+        if (&r == &c || r.page != c.page || r.left < c.right || !pred(r)) continue;
+        if (r.bottom <= c.top || r.top >= c.bottom) continue;
+        if (!best || r.left < best->left) best = &r;
+    }
+    return best;
+}
+
+// The nearest record above `c` (below when `below`), sharing columns with it, that `pred` accepts.
+template <class Pred>
+const Record* overOrUnder(const std::vector<Record>& all, const Record& c, bool below, Pred pred) {
+    const Record* best = nullptr;
+    for (const Record& r : all) {
+        if (&r == &c || r.page != c.page || !pred(r)) continue;
+        if (r.right <= c.left || r.left >= c.right) continue;
+        if (below ? r.top < c.bottom : r.bottom > c.top) continue;
+        if (!best || (below ? r.top < best->top : r.bottom > best->bottom)) best = &r;
+    }
+    return best;
+}
+
+bool anyRecord(const Record&) { return true; }
+bool isLabel(const Record& r) { return r.kind == kLabel; }
+bool isLed(const Record& r) { return r.kind == kLed; }
+
+// "dro 12/1000 %4.0f", "led 56/85", "label Step", "button 32/171 Tab MPG\cycle jog step.png": what a
+// record is, in one comparable line.
+std::string what(const Record* r) {
+    if (!r) return "nothing";
+    const char* name = setfile::kindName(r->kind);
+    std::string out = std::string(name ? name : "?") + " ";
+    if (r->kind == kLabel) return out + r->caption;
+    out += (r->function == minus1 ? std::string("-1") : std::to_string(r->function)) + "/" + std::to_string(r->oemCode);
+    if (r->kind == kDro) out += " " + r->format;
+    if (r->kind == kButton || r->kind == kBitmap) {
+        std::string image = r->image;
+        if (image.compare(0, 14, "nuevo control\\") == 0) image = image.substr(14);
+        out += " " + image;
+        if (r->hotkey) out += " key " + std::to_string(r->hotkey);
+    }
+    return out;
+}
 }  // namespace
 
 TEST_F(Conformance, FileLayoutAndColours) {
@@ -693,6 +740,275 @@ TEST_F(Conformance, RunAndMdiPages) {
         EXPECT_LT(error[0]->top, status->bottom);
     }
     EXPECT_EQ(count([](const Record& r) { return r.page == 1 && r.kind == kLabel && (r.caption == "File" || r.caption == "Ticker0"); }), 2u);
+}
+
+// The diagnostics page (Part 3.4), row by row: each control and what stands right of it.
+TEST_F(Conformance, DiagnosticsPositionBlock) {
+    auto onPage6 = [&](auto pred) { return where([&](const Record& r) { return r.page == 6 && pred(r); }); };
+    struct Row { const char* ref; std::vector<std::string> chain; };
+    const Row rows[] = {
+        {"button 32/1022 Diagnostics\\Ref X.png",
+         {"led 7/0", "label X Pos", "dro 0/0 %+.4f", "label  =", "dro 12/83 %+.4f", "label  -", "dro 12/178 %+.4f", "label  -", "dro 12/16 %+.4f"}},
+        {"button 32/1023 Diagnostics\\Ref Y.png",
+         {"led 8/0", "label Y Pos", "dro 1/0 %+.4f", "label  =", "dro 12/84 %+.4f", "label  -", "dro 12/179 %+.4f", "label  -", "dro 12/17 %+.4f"}},
+        {"button 32/1024 Diagnostics\\Ref Z.png",
+         {"led 9/0", "label Z Pos", "dro 2/0 %+.4f", "label  =", "dro 12/85 %+.4f", "label  -", "dro 12/180 %+.4f", "label  -", "dro 12/18 %+.4f"}},
+        {"button 25/0 Diagnostics\\Ref A.png",
+         {"led 10/0", "label A Pos", "dro 3/0 %+.4f", "label  =", "dro 12/86 %+.4f", "label  -", "dro 12/181 %+.4f", "label  -", "dro 12/19 %+.4f"}},
+    };
+    int32_t lastTop = -1;
+    for (const Row& row : rows) {
+        auto ref = onPage6([&](const Record& r) { return what(&r) == row.ref; });
+        ASSERT_EQ(ref.size(), 1u) << row.ref;
+        EXPECT_GT(ref[0]->top, lastTop) << "rows X, Y, Z, A top to bottom";
+        lastTop = ref[0]->top;
+        const Record* at = ref[0];
+        for (const std::string& next : row.chain) {
+            at = rightOf(set.records, *at, anyRecord);
+            ASSERT_EQ(what(at), next) << "in the row of " << row.ref;
+        }
+    }
+    // The axis labels: X and Y of function 65535, Z and A of function 56 with code 32.
+    for (const char* axis : {"X Pos", "Y Pos", "Z Pos", "A Pos"}) {
+        auto label = onPage6([&](const Record& r) { return r.kind == kLabel && r.caption == axis; });
+        ASSERT_EQ(label.size(), 1u) << axis;
+        bool late = axis[0] == 'Z' || axis[0] == 'A';
+        EXPECT_EQ(label[0]->function, late ? 56u : 65535u) << axis;
+        EXPECT_EQ(label[0]->oemCode, late ? 32u : 0u) << axis;
+    }
+    // The column headings over the four value columns.
+    const char* headings[] = {"Current Position", "Machine Coord", "WorkOffset", "G92 Offset"};
+    auto xRow = onPage6([](const Record& r) { return r.kind == kLabel && r.caption == "X Pos"; });
+    ASSERT_EQ(xRow.size(), 1u);
+    const Record* at = xRow[0];
+    for (const char* heading : headings) {
+        at = rightOf(set.records, *at, [](const Record& r) { return r.kind == kDro; });
+        ASSERT_NE(at, nullptr) << heading;
+        EXPECT_EQ(what(overOrUnder(set.records, *at, false, isLabel)), std::string("label ") + heading);
+    }
+    auto zeroAll = onPage6([](const Record& r) { return what(&r) == "button 32/1007 Diagnostics\\zero all.png"; });
+    ASSERT_EQ(zeroAll.size(), 1u);
+    EXPECT_LT(zeroAll[0]->bottom, xRow[0]->top);
+}
+
+TEST_F(Conformance, DiagnosticsTimingBlock) {
+    struct Row { const char* label; const char* control; };
+    const Row rows[] = {
+        {"Time in Int.", "dro 12/130 %+.1f"}, {"Blended Spd", "dro 13/0 %.2f"},  {"Buffer Load %", "dro 12/28 %3.0f"},
+        {"Queue Depth", "dro 12/22 %+3.f"},   {"Worst Case", "dro 12/40 %+.6f"}, {"PWM Base", "dro 12/24 %+4.0f"},
+        {"Time Scale", "dro 12/23 %+.4f"},    {"Reduced", "led 56/85"},          {"LookAhead", "dro 12/133 %3.0f"},
+        {"CPU Speed", "dro 12/53 %+.4f"},
+    };
+    int32_t lastTop = -1;
+    for (const Row& row : rows) {
+        auto label = where([&](const Record& r) { return r.page == 6 && r.kind == kLabel && r.caption == row.label; });
+        ASSERT_EQ(label.size(), 1u) << row.label;
+        EXPECT_EQ(label[0]->altText, row.label);
+        EXPECT_GT(label[0]->top, lastTop) << row.label << ": rows top to bottom in this order";
+        lastTop = label[0]->top;
+        EXPECT_EQ(what(rightOf(set.records, *label[0], anyRecord)), row.control) << "right of " << row.label;
+    }
+}
+
+TEST_F(Conformance, DiagnosticsRunToolAndTorchColumns) {
+    struct Button { const char* button; const char* beside; };
+    const std::vector<std::vector<Button>> columns = {
+        {{"button 0/0 Diagnostics\\cycle start.png key 67", "led 4/0"}, {"button 1/0 Diagnostics\\feedhold.png", "led 5/0"},
+         {"button 3/0 Diagnostics\\Stop.png", ""}, {"button 2/0 Diagnostics\\rewind.png", ""},
+         {"button 6/0 Diagnostics\\Edit.png", ""}, {"button 4/0 Diagnostics\\Single.png", "led 56/82"}},
+        {{"button 32/160 Diagnostics\\regen toolpath.png", ""}, {"button 34/0 Diagnostics\\display mode.png", ""},
+         {"button 32/157 Diagnostics\\jog follow.png", "led 56/47"}, {"button 32/132 Diagnostics\\toolpath on-off.png", "led 56/27"}},
+        {{"button 32/110 Diagnostics\\torch on.png key 116", "led 56/11"}, {"button 32/110 Diagnostics\\torch off.png", ""},
+         {"button 32/103 Diagnostics\\jog on-off.png", "led 56/83"}, {"button 32/4 Diagnostics\\G-codes.png", ""},
+         {"button 32/5 Diagnostics\\M-codes.png", ""}},
+    };
+    int32_t lastLeft = -1;
+    for (const auto& column : columns) {
+        int32_t lastTop = -1, left = -1;
+        for (const Button& b : column) {
+            auto found = where([&](const Record& r) { return r.page == 6 && what(&r) == b.button; });
+            ASSERT_EQ(found.size(), 1u) << b.button;
+            EXPECT_GT(found[0]->top, lastTop) << b.button << ": top to bottom in this order";
+            lastTop = found[0]->top;
+            if (left < 0) left = found[0]->left;
+            EXPECT_EQ(found[0]->left, left) << b.button << ": one column";
+            const Record* led = rightOf(set.records, *found[0], anyRecord);
+            if (*b.beside) EXPECT_EQ(what(led), b.beside) << "beside " << b.button;
+            else EXPECT_TRUE(!led || led->kind != kLed || led->left > found[0]->right + 40) << "an LED beside " << b.button;
+        }
+        EXPECT_GT(left, lastLeft) << "columns left to right";
+        lastLeft = left;
+    }
+}
+
+namespace {
+
+// One lamp and its caption: "led 56/121" or "led 21/0", and the label right of it.
+struct LampRow {
+    std::string led;
+    std::string label;
+};
+
+std::vector<LampRow> inputSignals() {
+    std::vector<LampRow> rows;
+    const char* ejog[] = {"EJogX++", "EJogX--", "EJogY+", "EJogY-", "EJogZ+", "EJogZ-", "EJogA+", "EJogA-"};
+    for (int i = 0; i < 8; ++i) rows.push_back({"led 56/" + std::to_string(121 + i), ejog[i]});
+    for (int i = 0; i < 4; ++i) rows.push_back({"led " + std::to_string(21 + i) + "/0", "Input " + std::to_string(i + 1)});
+    rows.push_back({"led 25/0", "Digitize"});
+    rows.push_back({"led 26/0", "Index"});
+    rows.push_back({"led 27/0", "LimitOV"});
+    rows.push_back({"led 56/19", "Emergency"});
+    for (int motor = 1; motor <= 6; ++motor) {
+        const char* ends[] = {"++Limit", "--Limit", "Home"};
+        for (int k = 0; k < 3; ++k)
+            rows.push_back({"led " + std::to_string(28 + (motor - 1) * 3 + k) + "/0", "M" + std::to_string(motor) + ends[k]});
+    }
+    rows.push_back({"led 56/36", "Torch On"});
+    rows.push_back({"led 56/37", "Torch UP"});
+    rows.push_back({"led 56/38", "Torch Down"});
+    return rows;
+}
+
+std::vector<LampRow> outputSignals() {
+    std::vector<LampRow> rows;
+    for (int i = 0; i < 6; ++i) rows.push_back({"led " + std::to_string(46 + i) + "/0", "Enable " + std::to_string(i + 1)});
+    for (int i = 0; i < 3; ++i) rows.push_back({"led " + std::to_string(52 + i) + "/0", "Output " + std::to_string(i + 1)});
+    for (int i = 0; i < 3; ++i) rows.push_back({"led 56/" + std::to_string(77 + i), "Output " + std::to_string(i + 4)});
+    rows.push_back({"led 55/0", "Digitize"});
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(Conformance, DiagnosticsSignalLamps) {
+    struct Block { const char* heading; std::vector<LampRow> rows; };
+    const Block blocks[] = {{"   Input Signals current State", inputSignals()},
+                            {"Output Signals current State", outputSignals()}};
+    for (const Block& block : blocks) {
+        auto heading = where([&](const Record& r) { return r.page == 6 && r.kind == kLabel && r.caption == block.heading; });
+        ASSERT_EQ(heading.size(), 1u) << block.heading;
+        std::vector<const Record*> lamps;
+        for (const LampRow& row : block.rows) {
+            auto led = where([&](const Record& r) { return r.page == 6 && r.kind == kLed && what(&r) == row.led; });
+            ASSERT_EQ(led.size(), 1u) << row.led;
+            EXPECT_EQ(what(rightOf(set.records, *led[0], anyRecord)), "label " + row.label) << "right of " << row.led;
+            EXPECT_GE(led[0]->top, heading[0]->bottom) << row.led << " under " << block.heading;
+            EXPECT_GE(led[0]->left, heading[0]->left) << row.led;
+            EXPECT_LE(led[0]->right, heading[0]->right) << row.led;
+            lamps.push_back(led[0]);
+        }
+        // In reading order: row by row, left to right.
+        for (size_t i = 1; i < lamps.size(); ++i) {
+            bool after = lamps[i]->top > lamps[i - 1]->top ||
+                         (lamps[i]->top == lamps[i - 1]->top && lamps[i]->left > lamps[i - 1]->left);
+            EXPECT_TRUE(after) << block.rows[i].led << " comes after " << block.rows[i - 1].led;
+        }
+    }
+}
+
+TEST_F(Conformance, DiagnosticsPortPins) {
+    auto heading = where([](const Record& r) { return r.page == 6 && r.kind == kLabel && r.caption == "Port 1 Pins current State"; });
+    ASSERT_EQ(heading.size(), 1u);
+    auto pins = where([](const Record& r) { return r.page == 6 && r.kind == kLed && r.oemCode >= 137 && r.oemCode <= 160; });
+    ASSERT_EQ(pins.size(), 24u);
+    std::sort(pins.begin(), pins.end(), [](const Record* a, const Record* b) {
+        return a->top != b->top ? a->top < b->top : a->left < b->left;
+    });
+    for (size_t i = 0; i < pins.size(); ++i) {
+        EXPECT_EQ(pins[i]->oemCode, 137 + i) << "pin " << i << " in reading order";
+        EXPECT_EQ(pins[i]->function, 56u);
+        EXPECT_EQ(pins[i]->top, pins[i < 12 ? 0 : 12]->top) << "two rows of twelve";
+        EXPECT_GE(pins[i]->top, heading[0]->bottom);
+        EXPECT_LE(pins[i]->right - pins[i]->left, 20) << "small LEDs";
+    }
+    EXPECT_GT(pins[12]->top, pins[0]->top);
+    EXPECT_EQ(pins[12]->left, pins[0]->left);
+}
+
+// The MPG panel (page 50), top to bottom.
+TEST_F(Conformance, MpgPanel) {
+    auto one = [&](const std::string& what_) {
+        auto found = where([&](const Record& r) { return r.page == 50 && what(&r) == what_; });
+        EXPECT_EQ(found.size(), 1u) << what_;
+        return found.size() == 1 ? found[0] : nullptr;
+    };
+    // Headings, top to bottom, and what stands under each.
+    struct Heading { const char* label; const char* under; };
+    const Heading headings[] = {
+        {"MPG Mode ", "button 32/302 Tab MPG\\Mode.png"},
+        {"MPG FeedRate", "dro 12/126 %4.2f"},
+        {"MPG Axis", "button 32/175 Tab MPG\\alta a.png"},
+        {"Slow Jog Rate", "dro 12/3 %3.1f"},
+        {"Button Jog", "button 32/112 Buttons 2\\DownJog.png"},
+    };
+    int32_t lastTop = -1;
+    for (const Heading& h : headings) {
+        const Record* label = one(std::string("label ") + h.label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(label->top, lastTop) << h.label;
+        lastTop = label->top;
+        EXPECT_EQ(label->altText, h.label) << "altText repeats the caption";
+        EXPECT_EQ(what(overOrUnder(set.records, *label, true, anyRecord)), h.under) << "under " << h.label;
+    }
+    // Buttons and what stands right of each.
+    struct Beside { const char* button; std::vector<std::string> right; };
+    const Beside rows[] = {
+        {"button 32/302 Tab MPG\\Mode.png", {"button 32/315 Tab MPG\\CALIBRATE.png"}},
+        {"button 32/303 Tab MPG\\Velocity Only.png", {"led 56/117"}},
+        {"button 32/304 Tab MPG\\step-velocity.png", {"led 56/118"}},
+        {"dro 12/124 %+3.0f", {"label %"}},
+        {"button 32/305 Tab MPG\\single step.png", {"led 56/119"}},
+        {"button 32/306 Tab MPG\\multistep.png", {"led 56/120"}},
+        {"button 32/284 Tab MPG\\shuttle mode.png", {"led 56/106"}},
+        {"button 32/171 Tab MPG\\cycle jog step.png", {"dro 28/0 %.4f", "label Step"}},
+        {"button 32/245 Tab MPG\\jog mode.png", {"led 56/58", "led 56/14", "led 56/15", "led 56/57"}},
+        {"button 32/112 Buttons 2\\DownJog.png", {"button 32/103 JOG ON-OFF.png", "button 32/111 Buttons 2\\Upjog.png"}},
+    };
+    lastTop = -1;
+    for (const Beside& row : rows) {
+        const Record* at = one(row.button);
+        ASSERT_NE(at, nullptr);
+        EXPECT_GT(at->top, lastTop) << row.button << ": top to bottom in this order";
+        lastTop = at->top;
+        for (const std::string& next : row.right) {
+            at = rightOf(set.records, *at, anyRecord);
+            ASSERT_EQ(what(at), next) << "in the row of " << row.button;
+        }
+    }
+    // The jog mode labels beneath its LED row, left to right.
+    const Record* jogMode = one("button 32/245 Tab MPG\\jog mode.png");
+    ASSERT_NE(jogMode, nullptr);
+    std::vector<std::string> modeLabels;
+    for (const Record* l : where([&](const Record& r) {
+             return r.page == 50 && r.kind == kLabel && r.top >= jogMode->top && r.top <= jogMode->bottom + 20 && r.left >= jogMode->right;
+         }))
+        modeLabels.push_back(l->caption);
+    EXPECT_EQ(modeLabels, (std::vector<std::string>{"Cont.", "Step", "MPG"}));
+    // The six axis lamps, left to right, each over its letter.
+    const Record* axis = one("button 32/175 Tab MPG\\alta a.png");
+    ASSERT_NE(axis, nullptr);
+    auto lamps = where([&](const Record& r) { return r.page == 50 && r.kind == kLed && r.oemCode >= 59 && r.oemCode <= 64; });
+    ASSERT_EQ(lamps.size(), 6u);
+    std::sort(lamps.begin(), lamps.end(), [](const Record* a, const Record* b) { return a->left < b->left; });
+    const char* letters = "XYZABC";
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        EXPECT_EQ(lamps[i]->oemCode, 59 + i) << "axis lamp " << i;
+        EXPECT_EQ(lamps[i]->top, lamps[0]->top) << "one row";
+        EXPECT_GE(lamps[i]->top, axis->bottom) << "under the MPG Axis key";
+        const Record* letter = overOrUnder(set.records, *lamps[i], true, isLabel);
+        ASSERT_NE(letter, nullptr);
+        EXPECT_EQ(letter->caption, std::string(1, letters[i]));
+        EXPECT_EQ(letter->param5, 256u);
+    }
+    // The jog on/off key with its LED, which has a picture of its own.
+    const Record* jog = one("button 32/103 JOG ON-OFF.png");
+    ASSERT_NE(jog, nullptr);
+    const Record* jogLed = overOrUnder(set.records, *jog, true, isLed);
+    ASSERT_NE(jogLed, nullptr);
+    EXPECT_EQ(what(jogLed), "led 56/83");
+    EXPECT_NE(jogLed->image, "None");
+    // The panel: its background 256 pixels wide, everything on it.
+    for (const Record* r : where([](const Record& r) { return r.page == 50; })) EXPECT_LE(r->right, 256) << what(r);
 }
 
 int main(int argc, char** argv) {
