@@ -14,7 +14,7 @@ export THC_BUILD THC_DIST THC_WINE_DIR
 THC_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev
  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
  wine wine64 xvfb x11-apps socat e2fsprogs googletest libgtest-dev libpng-dev libcairo2-dev
- imagemagick python3"
+ imagemagick python3 libgdk-pixbuf-2.0-dev"
 
 kit_say() { printf '==> %s\n' "$*" >&2; }
 kit_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
@@ -31,12 +31,14 @@ kit_install_deps() {
 run as root:  apt-get update && apt-get install -y --no-install-recommends$missing"
     fi
     kit_say "installing toolchain:$missing (takes a few minutes the first time)"
+    mkdir -p "$THC_BUILD"
+    local log=$THC_BUILD/apt.log
     apt-get update -qq >/dev/null || kit_die "apt-get update failed"
     # apt reports its progress on fd 3; the log keeps everything else.
     { DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        -o APT::Status-Fd=3 $missing 3>&1 >"$THC_BUILD.apt.log" 2>&1 || echo "failed:$?"; } \
+        -o APT::Status-Fd=3 $missing 3>&1 >"$log" 2>&1 || echo "failed:$?"; } \
         | kit_apt_progress \
-        || { tail -20 "$THC_BUILD.apt.log" >&2; kit_die "apt-get install failed (log: $THC_BUILD.apt.log)"; }
+        || { tail -20 "$log" >&2; kit_die "apt-get install failed (log: $log)"; }
 }
 
 # One progress line, rewritten in place on a terminal, from apt's status
@@ -67,11 +69,26 @@ kit_cmake() { # tree [extra cmake args...]
 kit_build() {
     mkdir -p "$THC_BUILD" "$THC_DIST/x64" "$THC_DIST/tools"
     kit_say "building native tools and tests"
-    kit_cmake native -DTHC_WIN64_BUILD_DIR="$THC_BUILD/win64" -DTHC_FUZZ_BUILD_DIR="$THC_BUILD/fuzz"
+    kit_cmake native -DTHC_WIN32_BUILD_DIR="$THC_BUILD/win32" -DTHC_WIN64_BUILD_DIR="$THC_BUILD/win64" \
+        -DTHC_FUZZ_BUILD_DIR="$THC_BUILD/fuzz"
     kit_say "building the 32-bit plug-in"
     kit_cmake win32 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-i686.cmake"
     kit_say "building the installer, the 64-bit twin and the Windows tests"
     kit_cmake win64 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-x86_64.cmake"
     kit_say "building the fuzz targets"
     kit_cmake fuzz -DTHC_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    kit_check_dist
+}
+
+# Every tree lists the dist/ files it makes; all of them must be there.
+kit_check_dist() {
+    local tree f missing=""
+    for tree in native win32 win64; do
+        [ -f "$THC_BUILD/$tree/dist-files.txt" ] || kit_die "$THC_BUILD/$tree/dist-files.txt missing: the $tree tree was not configured"
+        while IFS= read -r f; do
+            [ -z "$f" ] || [ -f "$f" ] || missing="$missing
+  $f"
+        done <"$THC_BUILD/$tree/dist-files.txt"
+    done
+    [ -z "$missing" ] || kit_die "the build left deliverables missing:$missing"
 }

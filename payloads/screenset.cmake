@@ -20,4 +20,5 @@ add_custom_command(
   DEPENDS setc "${THC_SCREENSET_FILE}"
   COMMENT "Drawing the screen set's page previews"
   VERBATIM)
+thc_dist_file("${THC_SCREENSET_FILE}")
 add_custom_target(screenset ALL DEPENDS "${THC_SCREENSET_FILE}" ${CMAKE_CURRENT_BINARY_DIR}/screens.stamp)
