@@ -13,7 +13,8 @@ std::string parentFolder(const std::string &path)
 
 } // namespace
 
-Result installFile(std::string_view payloadB64, const std::string &dest)
+Result installFile(std::string_view payloadB64, const std::string &mach3Folder,
+                   const std::string &dest, WriteMode mode)
 {
     Base64Result decoded = decodeBase64(payloadB64);
     if (!decoded.ok)
@@ -23,7 +24,7 @@ Result installFile(std::string_view payloadB64, const std::string &dest)
     if (!r.ok)
         return wrapError("mkdir", r);
 
-    r = writeWholeFile(dest, decoded.bytes);
+    r = writeWholeFile(mach3Folder, dest, decoded.bytes, mode);
     if (!r.ok)
         return wrapError("write", r);
     return success();

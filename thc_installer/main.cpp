@@ -17,10 +17,11 @@ const int kExitNoMach3 = 1;
 const int kExitIncomplete = 2;
 
 // Prints the step's line, runs it and completes the line with its result.
-bool runStep(const char *label, std::string_view payload, const std::string &dest)
+bool runStep(const char *label, std::string_view payload, const std::string &folder,
+             const std::string &dest, WriteMode mode = WriteMode::Replace)
 {
     writeOut(label);
-    Result r = installFile(payload, dest);
+    Result r = installFile(payload, folder, dest, mode);
     writeOut(stepResultText(r));
     return r.ok;
 }
@@ -43,16 +44,18 @@ int main()
     writeOut(foundText(folder));
 
     bool allOk = true;
-    allOk &= runStep(kStepPlugin, pluginB64, joinPath(joinPath(folder, "PlugIns"), "THCPlugin.dll"));
-    allOk &= runStep(kStepScreenSet, screenSetB64,
+    allOk &= runStep(kStepPlugin, pluginB64, folder, joinPath(joinPath(folder, "PlugIns"), "THCPlugin.dll"));
+    allOk &= runStep(kStepScreenSet, screenSetB64, folder,
                      joinPath(folder, "PLASMA tubos y perfiles thc.set"));
 
     // Only a proven absence creates the profile: the operator's own file, or
-    // one we cannot see, is never replaced.
+    // one we cannot see, is never replaced. CreateNew keeps it so even when
+    // a file appears after the check; a profile that cannot be written whole
+    // is removed, so the next run creates it again.
     std::string profile = joinPath(folder, "Plasma.xml");
     Result st = statPath(profile);
     if (!st.ok && isNotExist(st.sysError))
-        allOk &= runStep(kStepProfile, profileB64, profile);
+        allOk &= runStep(kStepProfile, profileB64, folder, profile, WriteMode::CreateNew);
     else
         writeOut(kProfileKept);
 

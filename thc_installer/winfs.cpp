@@ -130,33 +130,106 @@ Result makeDirAll(const std::string &path)
     return fileError("mkdir", path, err);
 }
 
-Result writeWholeFile(const std::string &path, const std::string &bytes)
-{
-    std::wstring w = toWide(path);
-    // Others may read or write it meanwhile; CREATE_ALWAYS empties an old file
-    // and gives a new one no read-only attribute.
-    HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return fileError("open", path, GetLastError());
+namespace {
 
-    Result writeResult = success();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1u << 20));
-        DWORD written = 0;
-        if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr)) {
-            writeResult = fileError("write", path, GetLastError());
-            break;
+HANDLE asHandle(FileHandle h) { return static_cast<HANDLE>(h); }
+
+uint32_t openFile(const std::string &path, DWORD access, DWORD disposition, FileHandle *h)
+{
+    // Others may read or write it meanwhile, as before.
+    HANDLE f = CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    *h = f;
+    return 0;
+}
+
+// OPEN_EXISTING, unlike CREATE_ALWAYS and TRUNCATE_EXISTING, has no rule about
+// hidden and system attributes, and changes nothing before the checks.
+uint32_t win32OpenExisting(const std::string &path, FileHandle *h)
+{
+    return openFile(path, GENERIC_WRITE, OPEN_EXISTING, h);
+}
+
+uint32_t win32CreateNew(const std::string &path, FileHandle *h)
+{
+    return openFile(path, GENERIC_WRITE | DELETE, CREATE_NEW, h);
+}
+
+uint32_t finalPath(HANDLE h, std::string *out)
+{
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetFinalPathNameByHandleW(h, &buf[0], DWORD(buf.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return GetLastError();
+        if (n < buf.size()) {
+            buf.resize(n);
+            *out = toUtf8(buf);
+            return 0;
         }
-        if (written == 0) {
-            writeResult = fileError("write", path, ERROR_WRITE_FAULT);
-            break;
-        }
-        done += written;
+        buf.assign(n + 1, L'\0');
     }
-    // Close in every case; a write failure outranks a close failure.
-    if (!CloseHandle(h) && writeResult.ok)
-        return fileError("close", path, GetLastError());
-    return writeResult;
+}
+
+uint32_t win32FinalPathOfHandle(FileHandle h, std::string *out) { return finalPath(asHandle(h), out); }
+
+uint32_t win32FinalPathOfFolder(const std::string &folder, std::string *out)
+{
+    HANDLE h = CreateFileW(toWide(folder).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    uint32_t err = finalPath(h, out);
+    CloseHandle(h);
+    return err;
+}
+
+uint32_t win32Truncate(FileHandle h)
+{
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    if (!SetFilePointerEx(asHandle(h), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(asHandle(h)))
+        return GetLastError();
+    return 0;
+}
+
+uint32_t win32Write(FileHandle h, const char *data, size_t n, size_t *written)
+{
+    DWORD done = 0;
+    BOOL ok = WriteFile(asHandle(h), data, DWORD(n), &done, nullptr);
+    *written = done;
+    return ok ? 0 : GetLastError();
+}
+
+uint32_t win32SetDeleteOnClose(FileHandle h, bool del)
+{
+    FILE_DISPOSITION_INFO info;
+    info.DeleteFile = del ? TRUE : FALSE;
+    if (!SetFileInformationByHandle(asHandle(h), FileDispositionInfo, &info, sizeof info))
+        return GetLastError();
+    return 0;
+}
+
+uint32_t win32Close(FileHandle h) { return CloseHandle(asHandle(h)) ? 0 : GetLastError(); }
+
+uint32_t win32RemoveFile(const std::string &path)
+{
+    return DeleteFileW(toWide(path).c_str()) ? 0 : GetLastError();
+}
+
+} // namespace
+
+const FileOps kWin32FileOps = {
+    win32OpenExisting, win32CreateNew, win32FinalPathOfHandle, win32FinalPathOfFolder, win32Truncate,
+    win32Write,        win32SetDeleteOnClose, win32Close,        win32RemoveFile,        systemMessage,
+};
+
+Result writeWholeFile(const std::string &folder, const std::string &path, std::string_view bytes,
+                      WriteMode mode)
+{
+    return writeFileInside(kWin32FileOps, folder, path, bytes, mode);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "result.h"
+#include "safe_write.h"
 
 std::wstring toWide(const std::string &utf8);
 std::string toUtf8(const std::wstring &wide);
@@ -30,5 +31,9 @@ bool isNotExist(uint32_t sysError);
 // Creates the folder and every missing folder above it.
 Result makeDirAll(const std::string &path);
 
-// Creates or empties the file and writes all bytes into it.
-Result writeWholeFile(const std::string &path, const std::string &bytes);
+// The file operations of writeFileInside over the Win32 file functions.
+extern const FileOps kWin32FileOps;
+
+// writeFileInside (safe_write.h) on this system's file layer.
+Result writeWholeFile(const std::string &folder, const std::string &path, std::string_view bytes,
+                      WriteMode mode);

@@ -52,7 +52,18 @@ protected:
 
     static void putFile(const std::string &path, const std::string &bytes)
     {
-        ASSERT_TRUE(writeWholeFile(path, bytes).ok);
+        HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+        DWORD n = 0;
+        EXPECT_TRUE(WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr));
+        EXPECT_EQ(n, bytes.size());
+        CloseHandle(h);
+    }
+
+    Result install(const char *b64, const std::string &dest, WriteMode mode = WriteMode::Replace)
+    {
+        return installFile(b64, root, dest, mode);
     }
 
     static bool readFile(const std::string &path, std::string *out)
@@ -76,7 +87,7 @@ protected:
 TEST_F(InstallFile, CreatesMissingFoldersAndReplacesWholeFile)
 {
     std::string dest = at("a\\b\\PlugIns\\THCPlugin.dll");
-    Result r = installFile(kFooBarB64, dest);
+    Result r = install(kFooBarB64, dest);
     ASSERT_TRUE(r.ok) << r.text;
     std::string got;
     ASSERT_TRUE(readFile(dest, &got));
@@ -84,7 +95,7 @@ TEST_F(InstallFile, CreatesMissingFoldersAndReplacesWholeFile)
 
     // A longer old file leaves no tail; a read-only attribute is not given.
     putFile(dest, std::string(1000, 'x'));
-    r = installFile("Zg==", dest);
+    r = install("Zg==", dest);
     ASSERT_TRUE(r.ok) << r.text;
     ASSERT_TRUE(readFile(dest, &got));
     EXPECT_EQ(got, "f");
@@ -97,10 +108,10 @@ TEST_F(InstallFile, BadPayloadTouchesNothing)
     putFile(kept, "old content");
     std::string fresh = at("new\\folder\\file.bin");
 
-    Result r = installFile("Zm9v!mFy", kept);
+    Result r = install("Zm9v!mFy", kept);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, "base64: illegal base64 data at input byte 4");
-    r = installFile("Zg", fresh);
+    r = install("Zg", fresh);
     EXPECT_EQ(r.text, "base64: illegal base64 data at input byte 2");
 
     std::string got;
@@ -113,13 +124,13 @@ TEST_F(InstallFile, FileInPlaceOfFolderFailsAtMkdir)
 {
     putFile(at("PlugIns"), "not a folder");
     std::string dir = at("PlugIns");
-    Result r = installFile(kFooBarB64, joinPath(dir, "THCPlugin.dll"));
+    Result r = install(kFooBarB64, joinPath(dir, "THCPlugin.dll"));
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.text, "mkdir: mkdir " + dir + ": " + systemMessage(r.sysError));
     EXPECT_NE(r.sysError, 0u);
 
     // Deeper: the first element that is a file is the one reported.
-    r = installFile(kFooBarB64, joinPath(dir, "x\\y\\z.dll"));
+    r = install(kFooBarB64, joinPath(dir, "x\\y\\z.dll"));
     EXPECT_EQ(r.text.rfind("mkdir: mkdir " + dir + ": ", 0), 0u) << r.text;
 }
 
@@ -127,7 +138,7 @@ TEST_F(InstallFile, FolderInPlaceOfFileFailsAtWrite)
 {
     std::string dest = at("Plasma.xml");
     ASSERT_TRUE(makeDirAll(dest).ok);
-    Result r = installFile(kFooBarB64, dest);
+    Result r = install(kFooBarB64, dest);
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.text, "write: open " + dest + ": " + systemMessage(r.sysError));
     EXPECT_TRUE(exists(dest));
@@ -139,7 +150,7 @@ TEST_F(InstallFile, FileHeldOpenWithoutSharingFailsAtOpen)
     putFile(dest, "in use");
     HANDLE h = CreateFileW(toWide(dest).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    Result r = installFile(kFooBarB64, dest);
+    Result r = install(kFooBarB64, dest);
     CloseHandle(h);
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.sysError, uint32_t(ERROR_SHARING_VIOLATION));
@@ -160,6 +171,58 @@ TEST_F(InstallFile, StatTellsAbsenceFromOtherFailures)
     EXPECT_FALSE(isNotExist(ERROR_ACCESS_DENIED));
     EXPECT_TRUE(isNotExist(ERROR_BAD_NETPATH));
     EXPECT_TRUE(statPath(root).ok);
+}
+
+TEST_F(InstallFile, CreateNewKeepsAnExistingFile)
+{
+    std::string dest = at("Plasma.xml");
+    putFile(dest, "operator's own");
+    Result r = install(kFooBarB64, dest, WriteMode::CreateNew);
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.sysError, uint32_t(ERROR_FILE_EXISTS));
+    EXPECT_EQ(r.text, "write: open " + dest + ": " + systemMessage(ERROR_FILE_EXISTS));
+    std::string got;
+    ASSERT_TRUE(readFile(dest, &got));
+    EXPECT_EQ(got, "operator's own");
+
+    std::string fresh = at("new.xml");
+    r = install(kFooBarB64, fresh, WriteMode::CreateNew);
+    ASSERT_TRUE(r.ok) << r.text;
+    ASSERT_TRUE(readFile(fresh, &got));
+    EXPECT_EQ(got, "foobar");
+}
+
+// Windows itself refuses CREATE_ALWAYS on such files (see safe_write_test);
+// here: they are replaced whole and keep no tail.
+TEST_F(InstallFile, HiddenAndSystemFilesAreReplaced)
+{
+    std::string dest = at("THCPlugin.dll");
+    putFile(dest, std::string(3000, 'o'));
+    ASSERT_TRUE(SetFileAttributesW(toWide(dest).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    Result r = install(kFooBarB64, dest);
+    ASSERT_TRUE(r.ok) << r.text;
+    std::string got;
+    ASSERT_TRUE(readFile(dest, &got));
+    EXPECT_EQ(got, "foobar");
+}
+
+TEST_F(InstallFile, DestinationOutsideTheFolderGetsNothing)
+{
+    // The Mach3 folder is root\Mach3; a destination beside it is refused on
+    // the final path of its folder, and no file is made there.
+    ASSERT_TRUE(makeDirAll(at("Mach3")).ok);
+    std::string dest = at("Other\\Plasma.xml");
+    Result r = installFile(kFooBarB64, at("Mach3"), dest, WriteMode::CreateNew);
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.text.rfind("write: open " + dest + ": a link leads out of the Mach3 folder, to ", 0), 0u)
+        << r.text;
+    EXPECT_NE(r.text.find("Other\\Plasma.xml"), std::string::npos) << r.text;
+    EXPECT_FALSE(exists(dest));
+
+    // A Mach3 folder that is not there at all.
+    r = installFile(kFooBarB64, at("Gone"), at("Other\\x.xml"), WriteMode::CreateNew);
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.text.rfind("write: open " + at("Gone") + ": ", 0), 0u) << r.text;
 }
 
 TEST(InstallerSystemMessage, EnglishTextWithoutTrailingLineBreak)

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,7 +154,10 @@ protected:
         int out, err, in;
     };
 
-    Child startInstaller(Input input)
+    // fileSizeLimit: when not 0, no file the installer writes may grow beyond
+    // this many bytes (RLIMIT_FSIZE): a write past it fails as on a full
+    // disk, or with killAtLimit the process is killed there (SIGXFSZ).
+    Child startInstaller(Input input, rlim_t fileSizeLimit = 0, bool killAtLimit = false)
     {
         int outPipe[2], errPipe[2], inPipe[2];
         if (pipe(outPipe) || pipe(errPipe) || pipe(inPipe))
@@ -170,6 +174,11 @@ protected:
             dup2(errPipe[1], 2);
             for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]})
                 close(fd);
+            if (fileSizeLimit) {
+                signal(SIGXFSZ, killAtLimit ? SIG_DFL : SIG_IGN);
+                rlimit lim{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &lim);
+            }
             setenv("WINEPREFIX", prefix.c_str(), 1);
             setenv("WINEDEBUG", "-all", 1);
             setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
@@ -194,9 +203,9 @@ protected:
         return Child{pid, outPipe[0], errPipe[0], inPipe[1]};
     }
 
-    Outcome runInstaller(Input input)
+    Outcome runInstaller(Input input, rlim_t fileSizeLimit = 0, bool killAtLimit = false)
     {
-        Child c = startInstaller(input);
+        Child c = startInstaller(input, fileSizeLimit, killAtLimit);
         if (input == Input::Enter)
             (void)!write(c.in, "\n", 1);
         if (input != Input::Console) {
@@ -392,14 +401,14 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
 {
     struct Case {
         const char *name;
-        std::function<bool(const fs::path &)> setup; // false: not expressible here
-        std::string steps;                           // the three step lines
+        std::function<void(const fs::path &)> setup;
+        std::string steps; // the three step lines
         int status;
         std::function<void(const fs::path &)> check;
     };
     const Case cases[] = {
         {"a file named PlugIns",
-         [](const fs::path &m) { writeAll(m / "PlugIns", "file"); return true; },
+         [](const fs::path &m) { writeAll(m / "PlugIns", "file"); },
          kPluginStep + "ERROR: mkdir: mkdir C:\\Mach3\\PlugIns: File already exists.\n" + kScreenStep +
              "OK\n" + kProfileStep + "OK\n",
          2,
@@ -408,12 +417,49 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
              EXPECT_EQ(readAll(m / "Plasma.xml"), readAll(dist / "Plasma.xml"));
          }},
         {"Plasma.xml is a folder",
-         [](const fs::path &m) { fs::create_directories(m / "Plasma.xml"); return true; },
+         [](const fs::path &m) { fs::create_directories(m / "Plasma.xml"); },
          kPluginStep + "OK\n" + kScreenStep + "OK\n" + kProfileKept, 0,
          [](const fs::path &m) {
              EXPECT_TRUE(fs::is_directory(m / "Plasma.xml"));
              EXPECT_TRUE(fs::is_empty(m / "Plasma.xml"));
          }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        fs::create_directories(scratch);
+        fs::path m = freshMach3(driveC / "Mach3");
+        c.setup(m);
+        Outcome r = runInstaller(Input::Enter);
+        EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + c.steps + (c.status == 0 ? kDone : kIncomplete) +
+                             kPrompt);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, c.status);
+        c.check(m);
+    }
+}
+
+// Read-only destinations: made immutable (chattr +i), which Wine reports as
+// access denied, as Windows does for the read-only attribute.
+TEST_F(InstallerUnderWine, ReadOnlyDestinationsAreReportedAndKept)
+{
+    {
+        fs::path probe = scratch / "immutable-probe";
+        writeAll(probe, "");
+        if (makeImmutable(probe).empty())
+            GTEST_SKIP() << "chattr +i does not work here (needs root and a file system with "
+                            "the immutable flag)";
+        chattr("-i", probe);
+        immutable.clear();
+    }
+    struct Case {
+        const char *name;
+        std::function<bool(const fs::path &)> setup;
+        std::string steps;
+        int status;
+        std::function<void(const fs::path &)> check;
+    };
+    const Case cases[] = {
         {"read-only plug-in file",
          [this](const fs::path &m) {
              writeAll(m / "PlugIns" / "THCPlugin.dll", "old plug-in");
@@ -443,10 +489,7 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
         cleanUp();
         fs::create_directories(scratch);
         fs::path m = freshMach3(driveC / "Mach3");
-        if (!c.setup(m)) {
-            std::cout << "[ SKIPPED  ] " << c.name << ": chattr +i is not available here\n";
-            continue;
-        }
+        ASSERT_TRUE(c.setup(m)) << "chattr +i worked on the probe but not here";
         Outcome r = runInstaller(Input::Enter);
         EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + c.steps + (c.status == 0 ? kDone : kIncomplete) +
                              kPrompt);
@@ -454,6 +497,136 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
         EXPECT_EQ(r.status, c.status);
         c.check(m);
     }
+}
+
+// The check of Plasma.xml fails with an error other than "does not exist" (a
+// link to itself: too many levels of links): treated as present, nothing
+// written, and the run counts as done.
+TEST_F(InstallerUnderWine, RefusedProfileCheckKeepsTheProfile)
+{
+    fs::path m = freshMach3(driveC / "Mach3");
+    fs::create_symlink("Plasma.xml", m / "Plasma.xml");
+    Outcome r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                         kProfileKept + kDone + kPrompt);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    expectPayloadsIn(m, false);
+    EXPECT_TRUE(fs::is_symlink(m / "Plasma.xml"));
+    EXPECT_EQ(fs::read_symlink(m / "Plasma.xml"), "Plasma.xml");
+}
+
+// A write fails after the files were opened (the disk fills up; here a file
+// size limit stops every file a little short of the profile's size): a file
+// this run created is removed again, so no broken Plasma.xml is left to be
+// kept by the next run, which creates it whole.
+TEST_F(InstallerUnderWine, FailedProfileWriteLeavesNoProfileAndNextRunCreatesIt)
+{
+    const rlim_t limit = (fs::file_size(dist / "Plasma.xml") - 1) / 4096 * 4096;
+    ASSERT_GT(limit, 0u);
+    fs::path m = freshMach3(driveC / "Mach3");
+
+    Outcome r = runInstaller(Input::Enter, limit);
+    const std::string profileFail = kProfileStep + "ERROR: write: write C:\\Mach3\\Plasma.xml: ";
+    size_t at = r.out.find(profileFail);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string reason = r.out.substr(at + profileFail.size(), r.out.find('\n', at) - at - profileFail.size());
+    EXPECT_FALSE(reason.empty());
+    // The plug-in and the screen set fail the same way only if they are larger.
+    auto step = [&](const std::string &label, const std::string &path, const fs::path &payload) {
+        return label + (fs::file_size(payload) > limit ? "ERROR: write: write " + path + ": " + reason : "OK") + "\n";
+    };
+    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") +
+                         step(kPluginStep, "C:\\Mach3\\PlugIns\\THCPlugin.dll", dist / "THCPlugin.dll") +
+                         step(kScreenStep, "C:\\Mach3\\" + std::string(kScreenSetName), dist / kScreenSetName) +
+                         profileFail + reason + "\n" + kIncomplete + kPrompt);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m / "Plasma.xml")));
+
+    r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.status, 0);
+    expectPayloadsIn(m);
+}
+
+// The installer is killed while it writes the profile (at the file size
+// limit): the file it was making goes with the process, and the next run
+// creates it whole.
+TEST_F(InstallerUnderWine, ProfileOfAKilledRunIsNotKept)
+{
+    const rlim_t limit = (fs::file_size(dist / "Plasma.xml") - 1) / 4096 * 4096;
+    fs::path m = freshMach3(driveC / "Mach3");
+    Outcome r = runInstaller(Input::Enter, limit, true);
+    EXPECT_EQ(r.status, -1) << "the installer was not killed:\n" << r.out;
+    // The system closes a killed process's files a moment after it ended.
+    for (int i = 0; i < 50 && fs::exists(fs::symlink_status(m / "Plasma.xml")); i++)
+        usleep(100 * 1000);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m / "Plasma.xml")));
+
+    r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.status, 0);
+    expectPayloadsIn(m);
+}
+
+// Links planted in the Mach3 folder that lead out of it: PlugIns is a link to
+// a folder elsewhere and Plasma.xml a link to a file not there yet. Nothing
+// is written through them; the screen set, inside, is still installed.
+TEST_F(InstallerUnderWine, LinksOutOfTheMach3FolderGetNothing)
+{
+    fs::path m = freshMach3(driveC / "Mach3");
+    fs::path elsewhere = scratch / "elsewhere";
+    writeAll(elsewhere / "THCPlugin.dll", "someone else's file");
+    fs::create_directory_symlink(elsewhere, m / "PlugIns");
+    fs::create_symlink(elsewhere / "Plasma.xml", m / "Plasma.xml");
+    auto before = fs::last_write_time(elsewhere / "THCPlugin.dll");
+
+    Outcome r = runInstaller(Input::Enter);
+    const std::string pluginFail = kPluginStep +
+        "ERROR: write: open C:\\Mach3\\PlugIns\\THCPlugin.dll: a link leads out of the Mach3 folder, to ";
+    const std::string profileFail = kProfileStep + "ERROR: write: open C:\\Mach3\\Plasma.xml: ";
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::string> got;
+    while (std::getline(lines, line))
+        got.push_back(line);
+    ASSERT_GE(got.size(), 9u) << r.out;
+    EXPECT_EQ(got[6].rfind(pluginFail, 0), 0u) << got[6];
+    EXPECT_NE(got[6].find("elsewhere\\THCPlugin.dll"), std::string::npos) << got[6];
+    EXPECT_EQ(got[7], kScreenStep + "OK");
+    EXPECT_EQ(got[8].rfind(profileFail, 0), 0u) << got[8];
+    EXPECT_GT(got[8].size(), profileFail.size()) << got[8];
+    EXPECT_NE(r.out.find(kIncomplete + kPrompt), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 2);
+
+    EXPECT_EQ(readAll(elsewhere / "THCPlugin.dll"), "someone else's file");
+    EXPECT_EQ(fs::last_write_time(elsewhere / "THCPlugin.dll"), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "Plasma.xml")));
+    std::vector<fs::path> left;
+    for (const auto &e : fs::directory_iterator(elsewhere))
+        left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"THCPlugin.dll"});
+    EXPECT_TRUE(fs::is_symlink(m / "PlugIns"));
+    EXPECT_TRUE(fs::is_symlink(m / "Plasma.xml"));
+    EXPECT_EQ(readAll(m / kScreenSetName), readAll(dist / kScreenSetName));
+}
+
+// A Mach3 folder that is itself a link (here C:\Mach3 to a folder on D:) is
+// the Mach3 folder: everything is installed where it leads.
+TEST_F(InstallerUnderWine, LinkedMach3FolderStillInstallsThere)
+{
+    fs::path real = freshMach3(mapDrive('d') / "Mach3");
+    fs::create_directory_symlink(real, driveC / "Mach3");
+    Outcome r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    expectPayloadsIn(real);
 }
 
 // On a console the text goes out as characters, not bytes: the terminal
