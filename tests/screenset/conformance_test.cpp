@@ -130,19 +130,20 @@ bool isLed(const Record& r) { return r.kind == kLed; }
 
 // "dro 12/1000 %4.0f", "led 56/85", "label Step", "button 32/171 Tab MPG\cycle jog step.png": what a
 // record is, in one comparable line.
-std::string what(const Record* r) {
+// Without `withImage` a button's image is left out, for those whose image no Part names.
+std::string what(const Record* r, bool withImage = true) {
     if (!r) return "nothing";
     const char* name = setfile::kindName(r->kind);
     std::string out = std::string(name ? name : "?") + " ";
     if (r->kind == kLabel) return out + r->caption;
     out += (r->function == minus1 ? std::string("-1") : std::to_string(r->function)) + "/" + std::to_string(r->oemCode);
     if (r->kind == kDro) out += " " + r->format;
-    if (r->kind == kButton || r->kind == kBitmap) {
+    if ((r->kind == kButton || r->kind == kBitmap) && withImage) {
         std::string image = r->image;
         if (image.compare(0, 14, "nuevo control\\") == 0) image = image.substr(14);
         out += " " + image;
-        if (r->hotkey) out += " key " + std::to_string(r->hotkey);
     }
+    if ((r->kind == kButton || r->kind == kBitmap) && r->hotkey) out += " key " + std::to_string(r->hotkey);
     return out;
 }
 }  // namespace
@@ -814,19 +815,20 @@ TEST_F(Conformance, DiagnosticsRunToolAndTorchColumns) {
     struct Button { const char* button; const char* beside; };
     const std::vector<std::vector<Button>> columns = {
         {{"button 0/0 Diagnostics\\cycle start.png key 67", "led 4/0"}, {"button 1/0 Diagnostics\\feedhold.png", "led 5/0"},
-         {"button 3/0 Diagnostics\\Stop.png", ""}, {"button 2/0 Diagnostics\\rewind.png", ""},
+         {"button 3/0 Diagnostics\\Stop.png", ""}, {"button 2/0", ""},
          {"button 6/0 Diagnostics\\Edit.png", ""}, {"button 4/0 Diagnostics\\Single.png", "led 56/82"}},
-        {{"button 32/160 Diagnostics\\regen toolpath.png", ""}, {"button 34/0 Diagnostics\\display mode.png", ""},
-         {"button 32/157 Diagnostics\\jog follow.png", "led 56/47"}, {"button 32/132 Diagnostics\\toolpath on-off.png", "led 56/27"}},
+        {{"button 32/160", ""}, {"button 34/0 Diagnostics\\display mode.png", ""},
+         {"button 32/157", "led 56/47"}, {"button 32/132", "led 56/27"}},
         {{"button 32/110 Diagnostics\\torch on.png key 116", "led 56/11"}, {"button 32/110 Diagnostics\\torch off.png", ""},
-         {"button 32/103 Diagnostics\\jog on-off.png", "led 56/83"}, {"button 32/4 Diagnostics\\G-codes.png", ""},
-         {"button 32/5 Diagnostics\\M-codes.png", ""}},
+         {"button 32/103", "led 56/83"}, {"button 32/4", ""}, {"button 32/5", ""}},
     };
+    // Images as Parts 3.1, 3.2 and 3.4 name them; where they name none, the codes alone.
+    auto same = [](const Record& r, const std::string& expected) { return what(&r) == expected || what(&r, false) == expected; };
     int32_t lastLeft = -1;
     for (const auto& column : columns) {
         int32_t lastTop = -1, left = -1;
         for (const Button& b : column) {
-            auto found = where([&](const Record& r) { return r.page == 6 && what(&r) == b.button; });
+            auto found = where([&](const Record& r) { return r.page == 6 && same(r, b.button); });
             ASSERT_EQ(found.size(), 1u) << b.button;
             EXPECT_GT(found[0]->top, lastTop) << b.button << ": top to bottom in this order";
             lastTop = found[0]->top;
