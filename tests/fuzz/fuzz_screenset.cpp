@@ -1,5 +1,7 @@
 // The screen-set reader on any bytes: no crash, and whatever it accepts is
-// written back byte for byte and survives a trip through the text form.
+// written back byte for byte, survives a trip through the text form and goes
+// through check. The bytes are also read as a DRO format.
+#include "setcheck.h"
 #include "setfile.h"
 #include "settext.h"
 
@@ -9,6 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    std::string why;
+    setcheck::droFormatUse(std::string(reinterpret_cast<const char *>(data), size), &why);
+
     setfile::ScreenSet set;
     std::string error;
     if (!setfile::read(data, size, &set, &error)) {
@@ -27,5 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<uint8_t> fromText;
     if (!setfile::write(again, &fromText, &error) || fromText != back)
         abort();
+    for (const setcheck::Finding &f : setcheck::check(set))
+        if (f.text.empty())
+            abort();
     return 0;
 }
