@@ -129,6 +129,29 @@ void boxText(cairo_t* cr, const std::string& text, double x, double y, double w,
         if (widest <= w - 4 && size * 1.15 * lines.size() <= h - 2) break;
     }
     cairo_set_font_size(cr, size);
+    // Still too wide at the smallest size: long lines break between words.
+    std::vector<std::string> wrapped;
+    for (const std::string& l : lines) {
+        std::string line;
+        size_t at = 0;
+        while (at <= l.size()) {
+            size_t space = l.find(' ', at);
+            std::string word = l.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            std::string longer = line.empty() ? word : line + " " + word;
+            cairo_text_extents_t e;
+            cairo_text_extents(cr, longer.c_str(), &e);
+            if (!line.empty() && e.x_advance > w - 4) {
+                wrapped.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            if (space == std::string::npos) break;
+            at = space + 1;
+        }
+        wrapped.push_back(line);
+    }
+    lines.swap(wrapped);
     // Lines that do not fit the height are dropped from the end.
     double lineHeight = size * 1.15;
     while (lines.size() > 1 && lineHeight * lines.size() > h + 2) lines.pop_back();
@@ -196,16 +219,21 @@ void drawLed(cairo_t* cr, const Record& r) {
     cairo_stroke(cr);
 }
 
-void drawLedText(cairo_t* cr, const Record& r) {
+// An LED's number: inside a large lamp, else on a plate drawn after all the
+// controls of the page (so no neighbour covers it), under a small round lamp
+// or across a thin bar.
+void drawLedText(cairo_t* cr, const Record& r, bool plates) {
     double x = r.left, y = r.top, w = double(r.right) - r.left, h = double(r.bottom) - r.top;
-    if (w >= 40 && h >= 12) {
+    bool large = w >= 40 && h >= 12;
+    if (large != !plates) return;
+    if (large) {
         boxText(cr, describe(r), x, y, w, h, {1, 1, 1});
-    } else {
-        // Small lamps: the number on a plate just under the lamp.
-        std::string number = r.function == 56 ? std::to_string(r.oemCode) : "f" + std::to_string(r.function);
-        if (r.function == 0xFFFFFFFFu) number = "f-1";
-        tag(cr, number, x + w / 2, y + h, {1, 0.9, 0.5});
+        return;
     }
+    std::string number = r.function == 56 ? std::to_string(r.oemCode) : "f" + std::to_string(r.function);
+    if (r.function == 0xFFFFFFFFu) number = "f-1";
+    if (w >= 40) tag(cr, number, x + w / 2, y + h / 2 - 5.5, {1, 0.9, 0.5});
+    else tag(cr, number, x + w / 2, y + h, {1, 0.9, 0.5});
 }
 
 void drawPlaceholder(cairo_t* cr, const Record& r) {
@@ -231,7 +259,7 @@ void drawRecord(cairo_t* cr, setimages::Library& images, const Record& r) {
     bool imaged = r.kind != setfile::kindDro && drawImage(cr, images, r);
     if (r.kind == setfile::kindLed) {
         if (!imaged) drawLed(cr, r);
-        drawLedText(cr, r);
+        drawLedText(cr, r, false);
         return;
     }
     if (!imaged) drawPlaceholder(cr, r);
@@ -293,14 +321,19 @@ bool renderPage(const setfile::ScreenSet& set, uint32_t page, setimages::Library
         if (isBackground(set, i)) drawBackground(cr, images, set.records[i]);
         else drawRecord(cr, images, set.records[i]);
     }
+    for (size_t i : order)
+        if (set.records[i].kind == setfile::kindLed) drawLedText(cr, set.records[i], true);
     drawStackMarks(cr, set, order);
-    cairo_set_source_rgb(cr, 0.7, 0.7, 0.7);
-    cairo_set_font_size(cr, 11);
     std::string title = "page " + std::to_string(page);
     if (skipped) title += " (" + std::to_string(skipped) + " records not drawn)";
+    cairo_set_font_size(cr, 11);
     cairo_text_extents_t e;
     cairo_text_extents(cr, title.c_str(), &e);
-    cairo_move_to(cr, screenWidth - e.x_advance - 8, 12);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
+    cairo_rectangle(cr, screenWidth - e.x_advance - 12, 0, e.x_advance + 12, 16);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+    cairo_move_to(cr, screenWidth - e.x_advance - 6, 12);
     cairo_show_text(cr, title.c_str());
     cairo_destroy(cr);
     cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
