@@ -1,34 +1,66 @@
 #!/usr/bin/env bash
-# Rebuilds the Windows deliverables from the same sources in a scratch folder
-# and compares them byte for byte with the ones in dist/: two builds of one
-# commit must give identical files. Only the deliverable targets are built.
+# Rebuilds the shipped Windows programs from a copy of the sources in another
+# folder and compares them byte for byte with the ones in dist/: two builds of
+# one commit must give identical files, wherever the checkout and the build
+# folder lie (a build path leaking into a binary shows as a difference).
+# Only the deliverable targets are built: THCPlugin.dll (win32 tree) and
+# THCInstaller.exe (win64 tree).
 #   repro_check.sh <source dir> <dist dir> <scratch dir>
+#
+# The copy holds what the build of dist/ saw: in a git checkout, every file
+# that git tracks or would track (the committed sources with any uncommitted
+# changes and new files, but nothing that .gitignore leaves out, such as
+# build/ and dist/); elsewhere the source tree without build and dist folders.
 set -euo pipefail
-src=$1 dist=$2 work=$3
+src=$(cd "$1" && pwd) dist=$2 work=$3
 set_name="PLASMA tubos y perfiles thc.set"
 
 rm -rf "$work"
-mkdir -p "$work/dist/x64"
+mkdir -p "$work/src" "$work/dist"
+
+if git -C "$src" rev-parse --show-toplevel >/dev/null 2>&1 &&
+    [ "$(git -C "$src" rev-parse --show-toplevel)" = "$src" ]; then
+    # Tracked files deleted in the working tree are left out, as the build
+    # did not see them either.
+    git -C "$src" ls-files -z --cached --others --exclude-standard |
+        (cd "$src" && while IFS= read -r -d '' f; do
+            [ -e "$f" ] || [ -L "$f" ] && printf '%s\0' "$f"
+        done) |
+        tar -C "$src" --null -T - -cf - | tar -C "$work/src" -xf -
+    how="git files of $src"
+else
+    tar -C "$src" --exclude=./build --exclude='./build*' --exclude=./dist --exclude='./dist*' \
+        --exclude=./.git -cf - . | tar -C "$work/src" -xf -
+    how="$src without build and dist folders"
+fi
+echo "sources: $how, copied to $work/src"
+[ "$(cd "$work/src" && pwd)" != "$src" ] || { echo "the copy is the checkout itself"; exit 1; }
+
 # The data payloads come from the native tree; the installer's store is
 # generated from them, so it gets the very same files.
 cp "$dist/$set_name" "$dist/Plasma.xml" "$work/dist/"
 
 build() { # tree toolchain targets...
     local tree=$1 toolchain=$2; shift 2
-    cmake -S "$src" -B "$work/$tree" -G Ninja -DTHC_DIST_DIR="$work/dist" \
-        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/$toolchain" >"$work/$tree.log" 2>&1 &&
+    cmake -S "$work/src" -B "$work/$tree" -G Ninja -DTHC_DIST_DIR="$work/dist" \
+        -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/$toolchain" >"$work/$tree.log" 2>&1 &&
     cmake --build "$work/$tree" "$@" >>"$work/$tree.log" 2>&1 ||
         { cat "$work/$tree.log"; echo "rebuild of $tree failed"; exit 1; }
 }
+# The plug-in first: the installer's payload store carries it. The programs
+# are taken from the build folders themselves, whatever rules copy them on.
 build win32 toolchain-mingw-i686.cmake --target THCPlugin
-build win64 toolchain-mingw-x86_64.cmake --target THCInstaller THCPlugin
+cp "$work/win32/plugin/THCPlugin.dll" "$work/dist/THCPlugin.dll"
+build win64 toolchain-mingw-x86_64.cmake --target THCInstaller
 
 status=0
-for f in THCPlugin.dll x64/THCPlugin.dll THCInstaller.exe; do
-    if cmp -s "$dist/$f" "$work/dist/$f"; then
+for pair in "THCPlugin.dll win32/plugin/THCPlugin.dll" \
+            "THCInstaller.exe win64/thc_installer/THCInstaller.exe"; do
+    f=${pair%% *} rebuilt=$work/${pair#* }
+    if cmp -s "$dist/$f" "$rebuilt"; then
         echo "identical: $f"
     else
-        echo "DIFFERENT: $f (dist: $dist/$f, rebuilt: $work/dist/$f)"
+        echo "DIFFERENT: $f (dist: $dist/$f, rebuilt from $work/src: $rebuilt)"
         status=1
     fi
 done
