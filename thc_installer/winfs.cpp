@@ -157,12 +157,11 @@ uint32_t win32CreateNew(const std::string &path, FileHandle *h)
     return openFile(path, GENERIC_WRITE | DELETE, CREATE_NEW, h);
 }
 
-uint32_t finalPath(HANDLE h, std::string *out)
+uint32_t finalPathAs(HANDLE h, DWORD flags, std::string *out)
 {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
-        DWORD n = GetFinalPathNameByHandleW(h, &buf[0], DWORD(buf.size()),
-                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        DWORD n = GetFinalPathNameByHandleW(h, &buf[0], DWORD(buf.size()), flags);
         if (n == 0)
             return GetLastError();
         if (n < buf.size()) {
@@ -172,6 +171,25 @@ uint32_t finalPath(HANDLE h, std::string *out)
         }
         buf.assign(n + 1, L'\0');
     }
+}
+
+// The drive-letter form, normalised; some file systems cannot normalise and
+// a volume mounted without a letter has no drive-letter form, so those fall
+// back to the opened name and to the NT form (outside the folder's form, so
+// never taken for a path inside it unless the folder has that form too).
+uint32_t finalPath(HANDLE h, std::string *out)
+{
+    const DWORD tries[] = {FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, FILE_NAME_OPENED | VOLUME_NAME_DOS,
+                           FILE_NAME_NORMALIZED | VOLUME_NAME_NT, FILE_NAME_OPENED | VOLUME_NAME_NT};
+    uint32_t first = 0;
+    for (DWORD flags : tries) {
+        uint32_t err = finalPathAs(h, flags, out);
+        if (err == 0)
+            return 0;
+        if (first == 0)
+            first = err;
+    }
+    return first;
 }
 
 uint32_t win32FinalPathOfHandle(FileHandle h, std::string *out) { return finalPath(asHandle(h), out); }
