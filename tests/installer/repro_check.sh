@@ -12,7 +12,7 @@
 # changes and new files, but nothing that .gitignore leaves out, such as
 # build/ and dist/); elsewhere the source tree without build and dist folders.
 set -euo pipefail
-src=$(cd "$1" && pwd) dist=$2 work=$3
+src=$(cd "$1" && pwd -P) dist=$2 work=$3
 set_name="PLASMA tubos y perfiles thc.set"
 
 rm -rf "$work"
