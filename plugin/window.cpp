@@ -19,8 +19,9 @@ const char windowClassName[] = "THCPluginV5";
 static const UINT_PTR refreshTimer = 1;
 // Asks the window's own thread to destroy it (see closeLinkWindow).
 static const UINT msgDestroySelf = WM_APP + 1;
-// How long another thread waits for the window's thread to do so.
-static const UINT destroyWaitMs = 1000;
+// How long another thread waits for the window's thread to do so. Under
+// Wine without a window manager, destroying a shown window alone takes ~2 s.
+static const UINT destroyWaitMs = 5000;
 // Each window keeps its own font here, so a window destroyed late frees its
 // font and not that of a newer window.
 static const char fontProp[] = "THCPluginV5.font";
@@ -117,7 +118,7 @@ static void onDestroy(HWND hwnd)
 {
     if (HANDLE font = RemovePropA(hwnd, fontProp))
         DeleteObject(font);
-    if (hwnd != hWnd)
+    if (hwnd != hWnd && hWnd)
         return; // an older window that went late: the current one stays
     hWnd = hCombo = hStatusLbl = hTxView = hRxView = 0;
     hFont = 0;
@@ -215,26 +216,30 @@ void closeLinkWindow(bool unloading)
     HWND w = hWnd;
     if (!w)
         return;
-    // DestroyWindow only works on the thread that created the window; from
-    // any other, that thread is asked to, and waited for a bounded time.
-    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+    hWnd = 0;
+    // DestroyWindow only works on the thread that created the window.
+    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
         DestroyWindow(w);
-    else
-        SendMessageTimeoutA(w, msgDestroySelf, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, destroyWaitMs,
-                            nullptr);
-    if (IsWindow(w)) {
-        // Its thread did not answer in time.
-        if (unloading) {
-            // This code is about to go: the window and its class fall back to
-            // the default procedure, so neither a message nor the timer can
-            // reach it, and the window closes when its thread next pumps.
-            SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
-            SetClassLongPtrA(w, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
-            PostMessageA(w, WM_CLOSE, 0, 0);
-        } else {
-            PostMessageA(w, msgDestroySelf, 0, 0); // goes when its thread pumps again
-        }
+        return;
     }
-    if (hWnd == w)
-        hWnd = 0;
+    // From any other thread that one is asked to, and waited for a bounded
+    // time; a request it has not taken by then is dropped, so it is posted
+    // again for that thread to carry out when it takes messages again.
+    if (!unloading) {
+        if (!SendMessageTimeoutA(w, msgDestroySelf, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                 destroyWaitMs, nullptr) && IsWindow(w))
+            PostMessageA(w, msgDestroySelf, 0, 0);
+        return;
+    }
+    // This code is about to go: first the window and its class fall back to
+    // the default procedure, so that no message, tick or late close can
+    // reach it; then the default procedure closes the window.
+    HANDLE font = GetPropA(w, fontProp);
+    SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
+    SetClassLongPtrA(w, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
+    if (!SendMessageTimeoutA(w, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, destroyWaitMs,
+                             nullptr) && IsWindow(w))
+        PostMessageA(w, WM_CLOSE, 0, 0);
+    if (!IsWindow(w) && font)
+        DeleteObject(font); // not while a window that outlives us may still draw with it
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,16 +94,18 @@ TEST_F(PluginBadInput, TelemetryStreamOnlyWellFormedReadingsReachDro1000)
         {"fraction only", "V:.5\n", 0.5},
         {"lower-case marker", "v:9\n", none},
         {"marker without colon", "V 9\n", none},
-        // No decimal number after the marker is no reading: the C library's
+        // No decimal number after the marker reads as 0 V, so a device that
+        // reports no arc this way clears the shown voltage. The C library's
         // words are not numbers here; a hex form reads as its leading 0.
-        {"nan", "V:nan\n", none},
-        {"NAN", "V:NAN(123)\n", none},
-        {"inf", "V:inf\n", none},
-        {"infinity", "V:-infinity\n", none},
+        {"nan", "V:nan\n", 0},
+        {"NAN", "V:NAN(123)\n", 0},
+        {"inf", "V:inf\n", 0},
+        {"infinity", "V:-infinity\n", 0},
         {"hex", "V:0x10\n", 0},
-        {"empty number", "V:\n", none},
-        {"blanks only", "V:  \n", none},
-        {"NUL after the marker", bytes("V:\0" "13\n"), none},
+        {"empty number", "V:\n", 0},
+        {"blanks only", "V:  \n", 0},
+        {"NUL after the marker", bytes("V:\0" "13\n"), 0},
+        {"no arc", "V:OFF\n", 0},
     };
 
     nameProfile("badtelemetry");
@@ -320,6 +323,38 @@ TEST_F(PluginBadSettings, HugeNumbersSaturateAndSaveBackUnchanged)
     }
     // A new run reads them to the same frame.
     EXPECT_EQ(loadedFrame("huge", fileBytes(path)), frame);
+}
+
+TEST_F(PluginBadSettings, CommaLocaleInTheHostChangesNoNumber)
+{
+    // The host's C runtime, shared with the plug-in, set to a decimal comma
+    // as a Spanish Mach3 may run it.
+    ASSERT_TRUE(setlocale(LC_ALL, "Spanish_Spain.1252"));
+    char probe[16];
+    snprintf(probe, sizeof probe, "%.3f", 0.5);
+    const std::string runtimeSays = probe;
+
+    // Full stops as every file holds them, and one comma as a file saved
+    // under such a locale may hold.
+    const std::string ini = "[THC-Config]\r\nVSetpoint=140.5\r\nStartDelay=0.500\r\n"
+                            "IHS=3,5\r\nVelTHC=90.9\r\n";
+    std::string frame = loadedFrame("comma", ini);
+    // Telemetry: the voltage keeps its fraction.
+    thcHandCallbacks(plugin, {true, false, true, false});
+    deviceWrite(device, "V:123.4 ARC\n");
+    Sleep(300); // time for the bytes to cross the pty pair
+    plugin.Update();
+    double volts = thcHostDro(1000);
+    plugin.StopPlug();
+    setlocale(LC_ALL, "C");
+
+    EXPECT_EQ(runtimeSays, "0,500") << "the runtime did not take the comma locale";
+    EXPECT_EQ(frame, "140,500,1750,109,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
+    EXPECT_DOUBLE_EQ(volts, 123.4);
+    EXPECT_EQ(fileLines(testFile("comma.ini")),
+              (std::vector<std::string>{"[THC-Config]", "VSetpoint=140.500", "StartDelay=0.500",
+                                        "IHS=3.500", "VelTHC=90.900", "VelProbe=70.000",
+                                        "VelMinTHC=10.000", "StepsPerMM=500.000"}));
 }
 
 TEST_F(PluginBadSettings, ReadOnlyFileIsReadAndKeptAsItIs)

@@ -1,7 +1,11 @@
 // Entry points, the menu entry and the settings file, seen from the host.
 #include "fixture.h"
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -87,9 +91,10 @@ TEST_F(PluginLifecycle, FixedAnswersAndIgnoredEntryPoints)
     EXPECT_TRUE(thcHostLog().empty());
     plugin.StopPlug();
     // The settings they could have touched are saved unchanged.
-    auto lines = fileLines(ini);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "VSetpoint=140.000");
+    EXPECT_EQ(fileLines(ini), (std::vector<std::string>{
+                                  "[THC-Config]", "VSetpoint=140.000", "StartDelay=0.500",
+                                  "IHS=7.000", "VelTHC=90.000", "VelProbe=70.000",
+                                  "VelMinTHC=10.000", "StepsPerMM=500.000"}));
 }
 
 TEST_F(PluginLifecycle, SettingsFileCreatedAtStopWithTheSevenNumbers)
@@ -103,11 +108,38 @@ TEST_F(PluginLifecycle, SettingsFileCreatedAtStopWithTheSevenNumbers)
                                   "VelMinTHC=10.000", "StepsPerMM=500.000"}));
 }
 
+// Names of the files in a folder, without its subfolders.
+std::set<std::string> filesIn(const std::string &folder)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.insert(found.cFileName);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
+
 TEST_F(PluginLifecycle, SaveWithoutAProfileNameWritesNothing)
 {
+    // Where a nameless save could land: the Windows folder (bare INI names
+    // go there), the current folder, the test's own folder.
+    char windows[MAX_PATH], current[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryA(windows, sizeof windows), 0u);
+    ASSERT_GT(GetCurrentDirectoryA(sizeof current, current), 0u);
+    const std::string folders[] = {windows, current, env("THC_TEST_DIR")};
+    std::vector<std::set<std::string>> before;
+    for (const std::string &f : folders)
+        before.push_back(filesIn(f));
+
     plugin.StopPlug(); // no SetProName: no path, no file, no crash
     plugin.Update();
     EXPECT_TRUE(thcHostLog().empty());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(filesIn(folders[i]), before[i]) << folders[i];
 }
 
 TEST_F(PluginLifecycle, SecondProfileNameKeepsTheFirstFile)
@@ -137,6 +169,107 @@ TEST_F(PluginLifecycle, UnloadingLeavesNoWindowOrClassBehind)
     ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
     plugin.Config();
     EXPECT_TRUE(linkWindow());
+}
+
+// Runs `work` on a second thread. With `pump`, this thread, which owns the
+// link window, keeps taking messages meanwhile, as a host's main loop does;
+// without, it is busy elsewhere until the work is done.
+void onSecondThread(const std::function<void()> &work, bool pump)
+{
+    std::atomic<bool> done{false};
+    std::thread second([&] {
+        work();
+        done = true;
+    });
+    while (pump && !done)
+        thcPumpMessages(10);
+    second.join();
+}
+
+// Takes messages until the window is gone, 10 s at most (destroying a shown
+// window takes Wine about 2 s without a window manager).
+void pumpWhileWindow(HWND w)
+{
+    for (int i = 0; i < 200 && IsWindow(w); ++i)
+        thcPumpMessages(50);
+}
+
+bool classRegistered()
+{
+    WNDCLASSA wc;
+    return GetClassInfoA(GetModuleHandleA(nullptr), "THCPluginV5", &wc) != 0;
+}
+
+TEST_F(PluginLifecycle, StopAndUnloadFromASecondThread)
+{
+    std::string ini = nameProfile("threads");
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+    HWND w = linkWindow();
+
+    onSecondThread([&] { plugin.StopPlug(); }, true);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(linkWindow());
+    EXPECT_EQ(fileLines(ini).size(), 8u);
+    HANDLE port = deviceOpen(env("THC_PORT_PLUGIN").c_str()); // closed, so free
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+    deviceClose(&port);
+
+    // Unloaded from a second thread: the window goes with it, the class is
+    // unregistered, and no timer tick finds the freed code afterwards.
+    plugin.Config();
+    w = linkWindow();
+    ASSERT_TRUE(w);
+    onSecondThread([&] { thcUnloadPlugin(&plugin); }, true);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(classRegistered());
+    thcPumpMessages(300);
+
+    std::string error;
+    ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+    plugin.Config();
+    EXPECT_EQ(controls().size(), 11u);
+}
+
+TEST_F(PluginLifecycle, StopAndUnloadWhileTheWindowsThreadIsBusy)
+{
+    // The window's thread takes no messages: the stop waits a bounded time,
+    // forgets the window, and its thread destroys it once it pumps again.
+    plugin.Config();
+    HWND old = linkWindow();
+    onSecondThread([&] { plugin.StopPlug(); }, false);
+    EXPECT_TRUE(IsWindow(old));
+    plugin.Config(); // a new window, while the old one waits for its end
+    HWND current = linkWindow() == old ? FindWindowExA(nullptr, old, "THCPluginV5", nullptr)
+                                       : linkWindow();
+    ASSERT_TRUE(current);
+    ASSERT_NE(current, old);
+    pumpWhileWindow(old);
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_EQ(linkWindow(), current);
+    EXPECT_EQ(controls().size(), 11u);
+    // The late end of the old window left the new one its state and font.
+    ShowWindow(current, SW_HIDE);
+    plugin.Config();
+    EXPECT_EQ(linkWindow(), current);
+    EXPECT_TRUE(IsWindowVisible(current));
+    EXPECT_TRUE(SendMessageA(controls().at(6), WM_GETFONT, 0, 0));
+
+    // Unloaded meanwhile: the window no longer reaches the freed code; its
+    // ticks and its close go to the default procedure.
+    onSecondThread([&] { thcUnloadPlugin(&plugin); }, false);
+    EXPECT_TRUE(IsWindow(current));
+    pumpWhileWindow(current);
+    EXPECT_FALSE(IsWindow(current));
+
+    // A new load registers its own class again and its window works.
+    std::string error;
+    ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+    thcHandCallbacks(plugin);
+    plugin.Config();
+    EXPECT_EQ(controls().size(), 11u);
+    thcPumpMessages(150);
+    EXPECT_EQ(status(), "Desconectado");
 }
 
 } // namespace

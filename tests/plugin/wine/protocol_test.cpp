@@ -118,12 +118,13 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
     EXPECT_EQ(voltagesSet(), std::vector<double>{123.4});
     EXPECT_DOUBLE_EQ(thcHostDro(1000), 123.4);
 
-    // Lines without a usable figure leave the DRO alone; the rest arrive in order.
+    // A negative figure or no marker leaves the DRO alone; a marker before no
+    // number reads 0; everything arrives in order.
     thcHostClearLog();
     deviceWrite(device, "ARC V:95,OK\r\nV:-3\nv:12\n\nV:12 V:13\nV: volts\nV:100\r\nV:1e999\n");
     Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
-    EXPECT_EQ(voltagesSet(), (std::vector<double>{95, 12, 100}));
+    EXPECT_EQ(voltagesSet(), (std::vector<double>{95, 12, 0, 100}));
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:1e999");
 
@@ -200,6 +201,54 @@ TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
     thcHostClearLog();
     plugin.Update();
     EXPECT_TRUE(thcHostLog().empty());
+}
+
+// The Linux side's view of a port's line settings ("stty -a"), which the
+// driver script writes on request; "" when it did not answer in 5 s.
+std::string sttyOfPluginPort()
+{
+    std::string request = env("THC_STTY_REQUEST"), answer = env("THC_STTY_ANSWER");
+    DeleteFileA(answer.c_str());
+    HANDLE h = CreateFileA(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "";
+    CloseHandle(h);
+    for (int i = 0; i < 100; ++i) {
+        if (GetFileAttributesA(answer.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            std::string text;
+            for (const std::string &line : fileLines(answer))
+                text += line + " ";
+            return text;
+        }
+        Sleep(50);
+    }
+    return "";
+}
+
+TEST_F(PluginProtocol, LineSettingsAsTheTtySeesThem)
+{
+    if (env("THC_STTY_REQUEST").empty())
+        GTEST_SKIP() << "the driver script offers no stty of the port";
+    std::string port = env("THC_PORT_PLUGIN");
+    // Other settings first, so that what follows is the plug-in's doing.
+    HANDLE other = deviceOpen(port.c_str());
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    DCB dcb = {};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(other, &dcb);
+    dcb.BaudRate = CBR_9600;
+    dcb.ByteSize = 7;
+    dcb.Parity = EVENPARITY;
+    dcb.StopBits = TWOSTOPBITS;
+    ASSERT_TRUE(SetCommState(other, &dcb));
+    std::string before = sttyOfPluginPort();
+    deviceClose(&other);
+    ASSERT_NE(before.find("speed 9600 baud"), std::string::npos) << before;
+
+    ASSERT_TRUE(connectTo(port));
+    std::string tty = sttyOfPluginPort();
+    for (const char *want : {"speed 19200 baud", " cs8 ", " -parenb ", " -cstopb "})
+        EXPECT_NE(tty.find(want), std::string::npos) << want << " in: " << tty;
 }
 
 } // namespace

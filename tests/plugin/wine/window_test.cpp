@@ -164,19 +164,47 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
     EXPECT_EQ(rxView(), "V:88.5 ARC");
 }
 
-TEST_F(PluginWindow, PortThatFailsToOpen)
+TEST_F(PluginWindow, WhyAPortDidNotOpenStaysUntilTheOperatorActs)
 {
+    std::string port = env("THC_PORT_PLUGIN");
+    nameProfile("failed");
     plugin.Config();
     HWND combo = controls().at(1);
     // Nothing links this port, and no serial device backs it.
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("COM250"));
+
+    // A second Conectar, to a port that fails, closes the first one too.
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
     ASSERT_TRUE(selectPort("COM250"));
     click(101);
     EXPECT_EQ(status(), "Error: COM250 no existe");
+    thcPumpMessages(350); // ticks refresh the views, not the reason
+    EXPECT_EQ(status(), "Error: COM250 no existe");
+    EXPECT_EQ(txView(), "(sin conexion)");
+    plugin.Update();
+    EXPECT_EQ(deviceRead(device), "") << "the first port is still open";
+
+    // The next button press puts the link state back.
+    click(102);
+    EXPECT_EQ(status(), "Desconectado");
+    ASSERT_TRUE(selectPort(port));
+    click(101);
+    EXPECT_EQ(status(), "OK - " + port);
+    // Nothing chosen is also a reason that stands, here while connected.
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    click(101);
+    EXPECT_EQ(status(), "Selecciona un puerto");
+    thcPumpMessages(250);
+    EXPECT_EQ(status(), "Selecciona un puerto");
+    // The link changing state (here closed from the host's side) ends it.
+    plugin.StopPlug();
+    plugin.Config();
     thcPumpMessages(150);
-    EXPECT_EQ(status(), "Desconectado"); // the next tick shows the link state
+    EXPECT_EQ(status(), "Desconectado");
 
     // An entry too long for the port buffer is refused, not copied.
+    combo = controls().at(1);
     std::string longName(40, 'C');
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longName.c_str()));
     ASSERT_TRUE(selectPort(longName));
