@@ -1,14 +1,24 @@
 // thc_bench: measures the plug-in as its host sees it, under Wine, against
 // thcsim on a COM port (bench/run.sh starts both and prints the table).
 //
-//   thc_bench run DLL COMn SECONDS   Update at 10 Hz for SECONDS; thcsim must
+//   thc_bench run DLL COMn SECONDS [silent]
+//                                     Update at 10 Hz for SECONDS; thcsim must
 //                                     run with --stamp, so DRO 1000 holds the
 //                                     send time of the line it came from
+//                                     ("silent": thcsim sends nothing)
+//   thc_bench soak DLL COMn CYCLES UPDATES HANGUPS
+//                                     connect/disconnect CYCLES times from the
+//                                     window, then Update until UPDATES calls
+//                                     and HANGUPS device hang-ups (the driver
+//                                     restarts thcsim after each); checks that
+//                                     handles and heap end where they started
 //   thc_bench enum RUNS               time enumPorts over all 256 names
 //
 // Prints "key=value" result lines for the driver script; exit status 1 with
 // a message on stderr when something cannot be set up.
+#define PSAPI_VERSION 2 // GetProcessMemoryInfo from kernel32, no psapi.dll
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -92,41 +102,79 @@ int countSetDro() {
     return n;
 }
 
-int runUpdates(const char* dll, const char* port, double seconds) {
-    ThcPlugin plugin;
+// The bench host as the CNC program sets it up: plug-in loaded, the THC page's
+// values in the DROs and LEDs, profile named, menu entry, link window open.
+// Returns the link window, or null.
+HWND setUpHost(const char* dll, ThcPlugin* plugin, HWND* mach3, char* ini, size_t iniSize, double* windowMs) {
     std::string err;
-    if (!thcLoadPlugin(dll, &plugin, &err)) return fail(err.c_str());
-    HWND mach3 = thcCreateMach3Window();
+    if (!thcLoadPlugin(dll, plugin, &err)) {
+        fprintf(stderr, "thc_bench: %s\n", err.c_str());
+        return nullptr;
+    }
+    *mach3 = thcCreateMach3Window();
     thcHostReset();
     thcHostSetMenuRange(200);
     // The THC page's usual values; the frame they give does not matter here.
     const struct { int dro; double v; } dros[] = {{1006, 140}, {1001, 0.5}, {1002, 7}, {1003, 90}, {1004, 70}, {1007, 10}};
     for (const auto& d : dros) thcHostSetDro(d.dro, d.v);
     for (int led : {1000, 1001, 1002, 1003, 1005}) thcHostSetLed(led, 1);
-    thcHandCallbacks(plugin);
-    plugin.InitControl();
-    char ini[MAX_PATH];
-    GetTempPathA(sizeof ini, ini);
-    strncat(ini, "thc_bench.xml", sizeof ini - strlen(ini) - 1);
-    plugin.SetProName(ini);
-    plugin.PostInitControl();
+    thcHandCallbacks(*plugin);
+    plugin->InitControl();
+    GetTempPathA(static_cast<DWORD>(iniSize), ini);
+    strncat(ini, "thc_bench.xml", iniSize - strlen(ini) - 1);
+    plugin->SetProName(ini);
+    plugin->PostInitControl();
 
     // Open the link window as the operator does; its creation lists the ports.
     double t0 = qpcMs();
-    plugin.Notify(200);
-    double windowMs = qpcMs() - t0;
-    HWND link = FindWindowA("THCPluginV5", nullptr);
-    HWND combo = link ? FindWindowExA(link, nullptr, "ComboBox", nullptr) : nullptr;
-    HWND connect = link ? FindWindowExA(link, nullptr, "Button", "Conectar") : nullptr;
-    if (!combo || !connect) return fail("the link window or its controls did not appear");
-    if (SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(port)) == CB_ERR)
-        return fail("the port is not in the link window's list (is thcsim running on it?)");
-    SendMessageA(connect, BM_CLICK, 0, 0);
+    plugin->Notify(200);
+    *windowMs = qpcMs() - t0;
+    return FindWindowA("THCPluginV5", nullptr);
+}
+
+void tearDownHost(ThcPlugin* plugin, HWND mach3, const char* ini) {
+    plugin->StopPlug();
+    DeleteFileA((std::string(ini, strlen(ini) - 4) + ".ini").c_str());
+    thcDestroyMach3Window(mach3);
+    thcUnloadPlugin(plugin);
+}
+
+// The link window's controls in creation order: 1 the port list, 2 Conectar,
+// 3 Desconectar, 4 the status line.
+HWND controlAt(HWND link, int index) {
+    HWND c = link ? GetWindow(link, GW_CHILD) : nullptr;
+    for (int i = 0; c && i < index; i++) c = GetWindow(c, GW_HWNDNEXT);
+    return c;
+}
+
+std::string textOf(HWND w) {
+    char buf[128] = {};
+    GetWindowTextA(w, buf, sizeof buf);
+    return buf;
+}
+
+// Chooses the port and presses Conectar; true when the status reads "OK - port".
+bool connectFromWindow(HWND link, const char* port) {
+    if (SendMessageA(controlAt(link, 1), CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(port)) == CB_ERR)
+        return false;
+    SendMessageA(controlAt(link, 2), BM_CLICK, 0, 0);
+    return textOf(controlAt(link, 4)) == std::string("OK - ") + port;
+}
+
+int runUpdates(const char* dll, const char* port, double seconds, bool silent) {
+    ThcPlugin plugin;
+    HWND mach3 = nullptr;
+    char ini[MAX_PATH];
+    double windowMs = 0;
+    HWND link = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
+    if (!controlAt(link, 4)) return fail("the link window or its controls did not appear");
+    if (!connectFromWindow(link, port))
+        return fail("the port did not connect from the link window (is thcsim running on it?)");
 
     // Until the first voltage arrives: configuration sent, queue drained.
     double start = qpcMs();
     double deadline = start + 5000;
-    while (thcHostDro(1000) == 0.0) {
+    while (!silent && thcHostDro(1000) == 0.0) {
         if (qpcMs() > deadline) return fail("no voltage reached DRO 1000 within 5 s of connecting");
         plugin.Update();
         pumpUntil(qpcMs() + updatePeriodMs);
@@ -156,11 +204,156 @@ int runUpdates(const char* dll, const char* port, double seconds) {
            percentile(age, 1.0));
     fflush(stdout);
 
-    plugin.StopPlug();
-    DeleteFileA((std::string(ini, strlen(ini) - 4) + ".ini").c_str());
-    thcDestroyMach3Window(mach3);
-    thcUnloadPlugin(&plugin);
+    tearDownHost(&plugin, mach3, ini);
     return 0;
+}
+
+// What the process holds, as Wine lets it be measured: the open kernel
+// handles, found by asking GetHandleInformation about every handle value up
+// to 0x20000 (Wine's GetProcessHandleCount answers 0); the bytes in use in
+// every heap of the process, by walking them with HeapWalk (the C runtime's
+// malloc among them); the private bytes from GetProcessMemoryInfo; the
+// top-level windows of this thread.
+struct Usage {
+    DWORD handles;
+    double heapKb, privateKb;
+    int windows;
+};
+
+BOOL CALLBACK countWindow(HWND, LPARAM n) {
+    ++*reinterpret_cast<int*>(n);
+    return TRUE;
+}
+
+Usage measureUsage() {
+    Usage u = {};
+    for (ULONG_PTR h = 4; h < 0x20000; h += 4) {
+        DWORD flags;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) u.handles++;
+    }
+    HANDLE heaps[256];
+    DWORD n = GetProcessHeaps(256, heaps);
+    double bytes = 0;
+    for (DWORD i = 0; i < n && i < 256; i++) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY e = {};
+        while (HeapWalk(heaps[i], &e))
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += e.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    u.heapKb = bytes / 1024.0;
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof pmc;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) u.privateKb = pmc.PagefileUsage / 1024.0;
+    EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&u.windows));
+    return u;
+}
+
+void printUsage(const char* when, const Usage& u) {
+    printf("%s_handles=%lu\n%s_heap_kb=%.1f\n%s_private_kb=%.0f\n%s_windows=%d\n", when,
+           static_cast<unsigned long>(u.handles), when, u.heapKb, when, u.privateKb, when, u.windows);
+}
+
+const double holdLimitMs = 30.0;     // no Update may hold the host longer
+const DWORD handleSlack = 8;         // Wine's own caches may hold a few more
+const double heapSlackKb = 256.0;    // likewise for its heaps
+
+int runSoak(const char* dll, const char* port, int cycles, int updates, int hangups) {
+    ThcPlugin plugin;
+    HWND mach3 = nullptr;
+    char ini[MAX_PATH];
+    double windowMs = 0;
+    HWND link = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
+    if (!controlAt(link, 4)) return fail("the link window or its controls did not appear");
+    HWND disconnect = controlAt(link, 3);
+
+    // Connects, waiting for the device while it is away (after a hang-up).
+    auto reconnect = [&](int* attempts) {
+        double deadline = qpcMs() + 10000;
+        while (!connectFromWindow(link, port)) {
+            ++*attempts;
+            if (qpcMs() > deadline) return false;
+            pumpUntil(qpcMs() + 20);
+        }
+        return true;
+    };
+    // One warm-up cycle, so that first-use allocations of Wine and the
+    // runtime count in the starting figures, not as growth.
+    int failedConnects = 0;
+    if (!reconnect(&failedConnects)) return fail("the port did not connect (is thcsim running on it?)");
+    for (int i = 0; i < 50; i++) plugin.Update();
+    SendMessageA(disconnect, BM_CLICK, 0, 0);
+    pumpUntil(qpcMs() + 200);
+    thcHostClearLog();
+    Usage start = measureUsage();
+
+    double t0 = qpcMs();
+    for (int i = 0; i < cycles; i++) {
+        if (!reconnect(&failedConnects)) return fail("the port stopped connecting during the cycles");
+        plugin.Update(); // the configuration and a frame: a real connection
+        SendMessageA(disconnect, BM_CLICK, 0, 0);
+        pumpUntil(qpcMs());
+        thcHostClearLog();
+    }
+    double cyclesS = (qpcMs() - t0) / 1000.0;
+
+    // Updates about every millisecond against a device at line speed; a
+    // dropped link (the device hung up) shows in the status line at the next
+    // tick, and is connected again once the device is back.
+    std::vector<double> hold; // freed before the end is measured
+    int seen = 0, lines = 0;
+    t0 = qpcMs();
+    if (!reconnect(&failedConnects)) return fail("the port did not connect for the Updates");
+    while (static_cast<int>(hold.size()) < updates || seen < hangups) {
+        double a = qpcMs();
+        plugin.Update();
+        hold.push_back(qpcMs() - a);
+        lines += countSetDro();
+        pumpUntil(qpcMs() + 1);
+        if (textOf(controlAt(link, 4)) == "Desconectado") {
+            ++seen;
+            if (!reconnect(&failedConnects)) return fail("the device did not come back after a hang-up");
+        }
+        if (qpcMs() - t0 > 3600e3) return fail("the soak ran over an hour");
+    }
+    double updatesS = (qpcMs() - t0) / 1000.0;
+    SendMessageA(disconnect, BM_CLICK, 0, 0);
+    pumpUntil(qpcMs() + 200);
+    thcHostClearLog();
+    size_t calls = hold.size();
+    double median = percentile(hold, 0.5), p99 = percentile(hold, 0.99), worst = percentile(hold, 1.0);
+    std::vector<double>().swap(hold);
+    Usage end = measureUsage();
+
+    printf("soak_cycles=%d\nsoak_cycles_s=%.1f\nsoak_updates=%zu\nsoak_updates_s=%.1f\n", cycles, cyclesS, calls,
+           updatesS);
+    printf("soak_hangups=%d\nsoak_lines=%d\nsoak_failed_connects=%d\n", seen, lines, failedConnects);
+    printf("soak_hold_median_ms=%.3f\nsoak_hold_p99_ms=%.3f\nsoak_hold_worst_ms=%.3f\n", median, p99, worst);
+    printUsage("start", start);
+    printUsage("end", end);
+    fflush(stdout);
+    tearDownHost(&plugin, mach3, ini);
+
+    int status = 0;
+    if (worst > holdLimitMs) {
+        fprintf(stderr, "thc_bench: an Update held the host %.1f ms, over %.0f ms\n", worst, holdLimitMs);
+        status = 1;
+    }
+    if (end.handles > start.handles + handleSlack) {
+        fprintf(stderr, "thc_bench: handles grew from %lu to %lu\n", static_cast<unsigned long>(start.handles),
+                static_cast<unsigned long>(end.handles));
+        status = 1;
+    }
+    if (end.heapKb > start.heapKb + heapSlackKb) {
+        fprintf(stderr, "thc_bench: heap in use grew from %.0f to %.0f KB\n", start.heapKb, end.heapKb);
+        status = 1;
+    }
+    if (end.windows != start.windows) {
+        fprintf(stderr, "thc_bench: %d top-level windows at the start, %d at the end\n", start.windows, end.windows);
+        status = 1;
+    }
+    printf("soak_result=%s\n", status ? "FAIL" : "ok");
+    return status;
 }
 
 int runEnum(int runs) {
@@ -191,16 +384,24 @@ int runEnum(int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && strcmp(argv[1], "run") == 0) {
+    if ((argc == 5 || (argc == 6 && strcmp(argv[5], "silent") == 0)) && strcmp(argv[1], "run") == 0) {
         double seconds = atof(argv[4]);
         if (seconds <= 0 || seconds > 3600) return fail("SECONDS must be between 0 and 3600");
-        return runUpdates(argv[2], argv[3], seconds);
+        return runUpdates(argv[2], argv[3], seconds, argc == 6);
+    }
+    if (argc == 7 && strcmp(argv[1], "soak") == 0) {
+        int cycles = atoi(argv[4]), updates = atoi(argv[5]), hangups = atoi(argv[6]);
+        if (cycles < 0 || cycles > 100000 || updates < 1 || updates > 10000000 || hangups < 0 || hangups > 1000)
+            return fail("CYCLES 0..100000, UPDATES 1..10000000, HANGUPS 0..1000");
+        return runSoak(argv[2], argv[3], cycles, updates, hangups);
     }
     if (argc == 3 && strcmp(argv[1], "enum") == 0) {
         int runs = atoi(argv[2]);
         if (runs < 1 || runs > 1000) return fail("RUNS must be between 1 and 1000");
         return runEnum(runs);
     }
-    fprintf(stderr, "usage: thc_bench run DLL COMn SECONDS | thc_bench enum RUNS\n");
+    fprintf(stderr,
+            "usage: thc_bench run DLL COMn SECONDS [silent] | thc_bench soak DLL COMn CYCLES UPDATES HANGUPS |"
+            " thc_bench enum RUNS\n");
     return 2;
 }

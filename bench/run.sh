@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The plug-in benchmark: Update at 10 Hz under Wine against thcsim sending
-# 10, 50 and 200 telemetry lines per second, then enumPorts. Prints a table.
-# Not part of ./test.sh: it runs about two minutes.
+# The plug-in benchmark: Update at 10 Hz under Wine against thcsim silent
+# (rate 0) and sending 10, 50 and 200 telemetry lines per second, then
+# enumPorts. Prints a table. Not part of ./test.sh: it runs about three minutes.
+# With --soak, instead: the soak (1000 connects from the window, 100 000
+# Updates against a device at line speed with noisy and overlong lines, 20
+# device hang-ups), which checks that handles and memory end where they began.
 #
-#   bench/run.sh [--no-build] [--seconds S] [--rates "10 50 200"]
+#   bench/run.sh [--no-build] [--seconds S] [--rates "0 10 50 200"]
+#                [--soak [--soak-counts "CYCLES UPDATES HANGUPS"]]
 #   THC_BUILD / THC_DIST as for ./test.sh (use your own folders).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,13 +15,17 @@ cd "$(dirname "$0")/.."
 
 build=1
 seconds=30
-rates="10 50 200"
+rates="0 10 50 200"
+soak=0
+soak_counts="1000 100000 20"
 while [ $# -gt 0 ]; do
     case "$1" in
         --no-build) build=0 ;;
         --seconds) seconds=$2; shift ;;
         --rates) rates=$2; shift ;;
-        *) kit_die "usage: bench/run.sh [--no-build] [--seconds S] [--rates \"10 50 200\"]" ;;
+        --soak) soak=1 ;;
+        --soak-counts) soak_counts=$2; shift ;;
+        *) kit_die "usage: bench/run.sh [--no-build] [--seconds S] [--rates \"0 10 50 200\"] [--soak [--soak-counts \"C U H\"]]" ;;
     esac
     shift
 done
@@ -56,7 +64,7 @@ link="$WINEPREFIX/dosdevices/com7"
 logs="$THC_BUILD/bench-logs"
 mkdir -p "$logs"
 
-start_sim() { # rate
+start_sim() { # rate (0: silent)
     rm -f "$link"
     "$thcsim" --link "$link" --rate "$1" --stamp --changes-only >"$logs/thcsim-$1.out" 2>"$logs/thcsim-$1.err" &
     sim_pid=$!
@@ -70,11 +78,59 @@ start_sim() { # rate
 
 value() { sed -n "s/^$1=//p" "$2" | tr -d '\r'; }
 
+# The soak's device: thcsim at about line speed (80 lines/s, every 5th
+# malformed, every 20th 300 bytes long: ~1900 of the line's 1920 bytes/s),
+# hanging up after 4 s each time and back 0.3 s later, until the soak ends.
+run_soak() {
+    local done="$logs/soak.done" pidfile="$logs/soak-thcsim.pid" loop rc=0
+    rm -f "$done" "$pidfile" "$logs"/soak-thcsim.*
+    (
+        while [ ! -e "$done" ]; do
+            rm -f "$link"
+            "$thcsim" --link "$link" --rate 80 --noise 2 --malformed-every 5 --overlong-every 20 \
+                --hangup-after 4 --changes-only >>"$logs/soak-thcsim.out" 2>>"$logs/soak-thcsim.err" &
+            echo $! >"$pidfile"
+            wait $! || true
+            sleep 0.3
+        done
+    ) &
+    loop=$!
+    read -r cycles updates hangups <<<"$soak_counts"
+    kit_say "soak: $cycles connects, $updates Updates, $hangups hang-ups (several minutes at full size)"
+    wine "$bench_exe" soak "$dll" "$port" "$cycles" "$updates" "$hangups" >"$logs/soak.txt" || rc=$?
+    touch "$done"
+    [ -s "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true
+    wait "$loop" 2>/dev/null || true
+    f="$logs/soak.txt"
+    echo
+    echo "THC plug-in soak under Wine, thcsim on $port at about line speed, hanging up every 4 s"
+    printf '%s connect/disconnect cycles from the window in %s s\n' "$(value soak_cycles "$f")" "$(value soak_cycles_s "$f")"
+    printf '%s Updates in %s s, %s device hang-ups and returns, %s lines reached DRO 1000, %s connect attempts found the device away\n' \
+        "$(value soak_updates "$f")" "$(value soak_updates_s "$f")" "$(value soak_hangups "$f")" \
+        "$(value soak_lines "$f")" "$(value soak_failed_connects "$f")"
+    printf 'Update holds the host, ms: median %s, p99 %s, worst %s (limit 30)\n' "$(value soak_hold_median_ms "$f")" \
+        "$(value soak_hold_p99_ms "$f")" "$(value soak_hold_worst_ms "$f")"
+    printf '%-6s | %8s | %12s | %12s | %s\n' "" "handles" "heap in use" "private" "windows"
+    for w in start end; do
+        printf '%-6s | %8s | %9s KB | %9s KB | %s\n' "$w" "$(value ${w}_handles "$f")" "$(value ${w}_heap_kb "$f")" \
+            "$(value ${w}_private_kb "$f")" "$(value ${w}_windows "$f")"
+    done
+    echo "result: $(value soak_result "$f")"
+    return $rc
+}
+
+if [ "$soak" = 1 ]; then
+    run_soak
+    exit $?
+fi
+
 declare -A res
 for rate in $rates; do
     kit_say "rate $rate lines/s: $seconds s of Update calls at 10 Hz"
     start_sim "$rate"
-    wine "$bench_exe" run "$dll" "$port" "$seconds" >"$logs/bench-$rate.txt" \
+    silent=""
+    [ "$rate" = 0 ] && silent=silent
+    wine "$bench_exe" run "$dll" "$port" "$seconds" $silent >"$logs/bench-$rate.txt" \
         || kit_die "the bench failed at $rate lines/s (see $logs/bench-$rate.txt, $logs/thcsim-$rate.*)"
     stop_sim
     res[$rate]="$logs/bench-$rate.txt"
@@ -100,6 +156,12 @@ printf '%-10s %-7s | %-27s | %-28s | %s\n' "telemetry" "lines" "hold (ms)" "age 
 printf '%-10s %-7s | %8s %8s %9s | %9s %8s %9s | %s\n' "lines/s" "shown" "median" "p99" "worst" "after ${seconds}s" "median" "worst" "age after ${seconds}s (computed)"
 for rate in $rates; do
     f=${res[$rate]}
+    if [ "$rate" = 0 ]; then
+        # Nothing sent, nothing shown: only the hold time means something.
+        printf '%-10s %-7s | %8s %8s %9s | %9s %8s %9s | %s\n' "silent" "$(value lines "$f")" \
+            "$(value hold_median_ms "$f")" "$(value hold_p99_ms "$f")" "$(value hold_worst_ms "$f")" - - - -
+        continue
+    fi
     one=$(awk -v r="$rate" -v l="$line_len" -v t="$seconds" 'BEGIN {
         b = r * l; if (b <= 10) printf "%.0f ms", 1000 * l / 10; else printf "%.1f s", t * (1 - 10 / b) }')
     printf '%-10s %-7s | %8s %8s %9s | %9s %8s %9s | %s\n' "$rate" "$(value lines "$f")" \
