@@ -212,6 +212,29 @@ TEST_F(PluginWindow, WhyAPortDidNotOpenStaysUntilTheOperatorActs)
     EXPECT_EQ(status(), "Selecciona un puerto");
 }
 
+TEST_F(PluginWindow, PortThatRefusesItsLineSettingsDoesNotOpen)
+{
+    // A COM name that leads to no serial device: it opens as a file, but
+    // the driver takes no line settings or time-outs.
+    std::string port = env("THC_PORT_NOT_SERIAL");
+    if (port.empty())
+        GTEST_SKIP() << "the driver script made no such port";
+    plugin.Config();
+    HWND combo = controls().at(1);
+    if (SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(port.c_str())) == CB_ERR)
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port.c_str()));
+    ASSERT_TRUE(selectPort(port));
+    click(101);
+    std::string why = status();
+    EXPECT_EQ(why.rfind("Error", 0), 0u) << why;
+    EXPECT_NE(why.find(port), std::string::npos) << why;
+    thcPumpMessages(150);
+    EXPECT_EQ(status(), why);
+    plugin.Update(); // no link: the host is not even asked for its values
+    EXPECT_TRUE(thcHostLog().empty());
+}
+
 TEST_F(PluginWindow, ConnectAndCloseHidesWhateverTheOutcome)
 {
     std::string port = env("THC_PORT_PLUGIN");
