@@ -39,8 +39,8 @@ if [ "$build" = 1 ]; then
     kit_install_deps
     kit_build
 fi
-bench_exe="$THC_BUILD/win64/bench/thc_bench.exe"
-dll="$THC_DIST/x64/THCPlugin.dll"
+bench_exe="$THC_BUILD/win32/bench/thc_bench.exe"
+dll="$THC_DIST/THCPlugin.dll"
 thcsim="$THC_DIST/tools/thcsim"
 for f in "$bench_exe" "$dll" "$thcsim"; do
     [ -f "$f" ] || kit_die "missing $f (build first, or drop --no-build)"
@@ -59,6 +59,8 @@ trap cleanup EXIT
 
 kit_say "starting a scratch Wine prefix in $THC_WINE_DIR"
 wine_session_start
+# The benchmark host is 32-bit, like the CNC host: it runs in the 32-bit prefix.
+wine32_env_load
 port=COM7
 link="$WINEPREFIX/dosdevices/com7"
 logs="$THC_BUILD/bench-logs"
@@ -97,7 +99,7 @@ run_soak() {
     loop=$!
     read -r cycles updates hangups <<<"$soak_counts"
     kit_say "soak: $cycles connects, $updates Updates, $hangups hang-ups (several minutes at full size)"
-    wine "$bench_exe" soak "$dll" "$port" "$cycles" "$updates" "$hangups" >"$logs/soak.txt" || rc=$?
+    cmake/wine32-run.sh "$bench_exe" soak "$dll" "$port" "$cycles" "$updates" "$hangups" >"$logs/soak.txt" || rc=$?
     touch "$done"
     [ -s "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true
     wait "$loop" 2>/dev/null || true
@@ -130,7 +132,7 @@ for rate in $rates; do
     start_sim "$rate"
     silent=""
     [ "$rate" = 0 ] && silent=silent
-    wine "$bench_exe" run "$dll" "$port" "$seconds" $silent >"$logs/bench-$rate.txt" \
+    cmake/wine32-run.sh "$bench_exe" run "$dll" "$port" "$seconds" $silent >"$logs/bench-$rate.txt" \
         || kit_die "the bench failed at $rate lines/s (see $logs/bench-$rate.txt, $logs/thcsim-$rate.*)"
     stop_sim
     res[$rate]="$logs/bench-$rate.txt"
@@ -138,7 +140,7 @@ done
 
 kit_say "enumPorts: 5 runs over COM1..COM256 (thcsim on $port)"
 start_sim 10
-wine "$bench_exe" enum 5 >"$logs/enum.txt" || kit_die "the enum run failed (see $logs/enum.txt)"
+cmake/wine32-run.sh "$bench_exe" enum 5 >"$logs/enum.txt" || kit_die "the enum run failed (see $logs/enum.txt)"
 stop_sim
 
 # One byte per Update, computed: the host takes 10 bytes/s while the device

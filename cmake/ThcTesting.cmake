@@ -1,7 +1,7 @@
 # GoogleTest for every tree. Natively Debian's libgtest-dev is used; for the
 # mingw trees GoogleTest is built from Debian's sources in /usr/src/googletest.
 if(WIN32)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  if(EXISTS /usr/src/googletest/CMakeLists.txt)
     set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

@@ -2,8 +2,9 @@
 # without hardware. In a scratch Wine prefix with a demo C:\Mach3:
 #   1. THCInstaller.exe installs the kit and prints its report;
 #   2. thcsim plays the THC device on a pty linked as COM7, and thcdemo.exe
-#      plays the CNC host: it loads the plug-in's 64-bit twin with the
-#      installed profile's saved user DROs and LEDs, adds the menu entry,
+#      plays the CNC host, a 32-bit program like it: it loads the plug-in the
+#      installer wrote, with the installed profile's saved user DROs and LEDs,
+#      adds the menu entry,
 #      opens the link window, connects to COM7 and calls Update at 10 Hz;
 #   3. once a second one line: what the device received, and DRO 1000.
 # Everything it starts is stopped on exit, Ctrl-C or error.
@@ -12,7 +13,7 @@ demo_port=7
 demo_seconds=10
 
 # Files the demo runs, relative to dist/.
-demo_dist_files="THCInstaller.exe x64/THCPlugin.dll tools/thcsim tools/thcdemo.exe"
+demo_dist_files="THCInstaller.exe tools/thcsim tools/thcdemo.exe"
 
 demo_sim_pid=""
 demo_host_pid=""
@@ -38,7 +39,7 @@ demo_stop() {
 
 demo_check_tools() {
     local cmd
-    for cmd in wine wineserver wineboot Xvfb; do
+    for cmd in wine wineserver wineboot Xvfb unshare flock; do
         command -v "$cmd" >/dev/null 2>&1 \
             || kit_die "$cmd is not installed; ./run.sh installs the toolchain when run as root"
     done
@@ -112,10 +113,13 @@ kit_demo() {
     demo_logs=$logs
     mkdir -p "$logs"
     rm -f "$logs"/*.log
-    kit_say "preparing a scratch Wine prefix and X display in $THC_WINE_DIR (about half a minute)"
+    kit_say "preparing scratch Wine prefixes and an X display in $THC_WINE_DIR (about a minute)"
     demo_wine_started=1
-    # Wine's own chatter (the persistent wineserver keeps these outputs) goes to a log.
-    wine_session_start >"$logs/wine.log" 2>&1
+    # Wine's own chatter (the persistent wineserver keeps these outputs) goes to
+    # a log; the first run also makes the 32-bit test bed, with its progress.
+    wine_session_start 2>&1 >"$logs/wine.log" | grep -E '^(==>|    test bed:)' >&2 || true
+    [ -f "$THC_WINE_DIR/wine32" ] || kit_die "the Wine session did not start (log: $logs/wine.log)"
+    wine_env_load
     local mach3="$WINEPREFIX/drive_c/Mach3"
     mkdir -p "$mach3"
     # A stand-in Mach3.exe: the installer looks for the folder that holds one.
@@ -132,15 +136,17 @@ kit_demo() {
     kit_say "C:\\Mach3 now holds:"
     (cd "$mach3" && find . -type f | sort | sed 's|^\./|    |')
 
-    # This machine runs 64-bit Windows code only; the host loads the twin
-    # built from the same source instead of the installed 32-bit file.
-    mkdir -p "$mach3/PlugIns/x64"
-    cp "$THC_DIST/x64/THCPlugin.dll" "$mach3/PlugIns/x64/THCPlugin.dll"
+    # The installer is a 64-bit program and the host a 32-bit one, each in its
+    # own prefix: the 32-bit one sees the same folder as its C:\Mach3.
+    wine32_env_load
+    if [ "$WINEPREFIX/drive_c/Mach3" != "$mach3" ]; then
+        rm -rf "$WINEPREFIX/drive_c/Mach3"
+        ln -s "$mach3" "$WINEPREFIX/drive_c/Mach3"
+    fi
     kit_say "2/3 the device (thcsim) and the host (thcdemo.exe, playing Mach3's part)"
     cat <<'EOF'
-    This machine cannot run 32-bit code, so the host loads the plug-in's 64-bit twin, built
-    from the same source and copied from dist/x64 to C:\Mach3\PlugIns\x64\THCPlugin.dll.
-    The installed 32-bit C:\Mach3\PlugIns\THCPlugin.dll is the one Mach3 loads in the shop.
+    The host is a 32-bit program, as Mach3 is: it loads the 32-bit plug-in that the installer
+    wrote to C:\Mach3\PlugIns\THCPlugin.dll and calls its exports with the C convention.
 EOF
 
     # Ten voltage lines a second, a usual device rate: the plug-in takes what
@@ -152,8 +158,8 @@ EOF
         || kit_die "thcsim did not start: $(cat "$logs/thcsim-err.log")"
     echo "    device: thcsim on a pty linked as COM$demo_port, ten voltage lines a second"
 
-    (cd "$mach3" && exec wine "$THC_DIST/tools/thcdemo.exe" \
-        --plugin 'C:\Mach3\PlugIns\x64\THCPlugin.dll' --profile 'C:\Mach3\Plasma.xml' \
+    (cd "$mach3" && exec "$THC_ROOT/cmake/wine32-run.sh" "$THC_DIST/tools/thcdemo.exe" \
+        --plugin 'C:\Mach3\PlugIns\THCPlugin.dll' --profile 'C:\Mach3\Plasma.xml' \
         --port "COM$demo_port" --seconds "$demo_seconds") >"$logs/host.log" 2>&1 &
     demo_host_pid=$!
     demo_wait_line '^(connected|error):' 60 "$logs/host.log" "$demo_host_pid" || true

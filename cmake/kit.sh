@@ -8,7 +8,7 @@ THC_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 case "$THC_BUILD" in /*) ;; *) THC_BUILD=$THC_ROOT/$THC_BUILD ;; esac
 case "$THC_DIST" in /*) ;; *) THC_DIST=$THC_ROOT/$THC_DIST ;; esac
 : "${THC_WINE_DIR:=$THC_BUILD/wine}"
-export THC_BUILD THC_DIST THC_WINE_DIR
+export THC_ROOT THC_BUILD THC_DIST THC_WINE_DIR
 
 # Debian packages the kit needs. 64-bit Wine only: this machine runs no 32-bit code.
 THC_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev

@@ -8,7 +8,7 @@ set -u
 exe=$(realpath "$1") sim=$(realpath "$2") dll=$(realpath "$3") profile=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../cmake/wine-env.sh"
-wine_env_load
+wine32_env_load
 
 die() { echo "FAIL: $*"; [ -n "${work:-}" ] && tail -n +1 "$work"/*.log 2>/dev/null; exit 1; }
 for f in "$exe" "$sim" "$dll" "$profile"; do [ -f "$f" ] || die "missing $f"; done
@@ -33,7 +33,7 @@ simPid=$!
 for _ in $(seq 50); do grep -q '^ready:' "$work/sim.log" && break; sleep 0.1; done
 grep -q '^ready:' "$work/sim.log" || die "thcsim did not start"
 
-(cd "$work" && wine "$exe" --plugin "Z:${dll//\//\\}" --profile DemoSmoke.xml --port COM17 \
+(cd "$work" && "$here/../cmake/wine32-run.sh" "$exe" --plugin "Z:${dll//\//\\}" --profile DemoSmoke.xml --port COM17 \
     --seconds 2) >"$work/host.log" 2>&1
 status=$?
 [ $status = 0 ] || die "thcdemo exited with $status"

@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../../cmake/wine-env.sh"
-wine_env_load
+wine32_env_load
 exe=$1 dll=$2 png=${3:-}
 shift $(( $# < 3 ? $# : 3 ))
 
@@ -59,7 +59,7 @@ export THC_PORT_HANGUP=COM23 THC_PORT_HANGUP_DEVICE=COM24
 [ -n "$png" ] && export THC_SCREENSHOT_BMP=$(winpath "$scratch/link-window.bmp")
 
 rc=0
-wine "$exe" "$@" || rc=$?
+"$here/../../../cmake/wine32-run.sh" "$exe" "$@" || rc=$?
 if [ -n "$png" ] && [ -s "$scratch/link-window.bmp" ]; then
     convert "$scratch/link-window.bmp" "$png"
     echo "link window picture: $png"
