@@ -11,6 +11,7 @@ case "${1:-}" in
     *) kit_die "usage: ./run.sh [build]" ;;
 esac
 kit_install_deps
+[ "${1:-}" = build ] || { . cmake/wine-env.sh; testbed_prepare; }
 kit_build
 [ "${1:-}" = build ] && { kit_say "dist/ is ready: $THC_DIST"; exit 0; }
 kit_demo

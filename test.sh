@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 . cmake/wine-env.sh
 
 kit_install_deps
+testbed_prepare
 kit_build
 kit_say "starting scratch Wine prefixes and an X display in $THC_WINE_DIR"
 trap wine_session_stop EXIT

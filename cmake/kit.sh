@@ -10,8 +10,9 @@ case "$THC_DIST" in /*) ;; *) THC_DIST=$THC_ROOT/$THC_DIST ;; esac
 : "${THC_WINE_DIR:=$THC_BUILD/wine}"
 export THC_ROOT THC_BUILD THC_DIST THC_WINE_DIR
 
-# Debian packages the kit needs. 64-bit Wine only: this machine runs no 32-bit code.
-THC_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev
+# Debian packages the kit needs. The machine's 64-bit Wine runs the installer;
+# 32-bit programs run in the test bed that debootstrap makes (cmake/testbed.sh).
+THC_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev debootstrap
  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
  wine wine64 xvfb x11-apps socat e2fsprogs googletest libgtest-dev libpng-dev libcairo2-dev
  imagemagick python3 libgdk-pixbuf-2.0-dev"

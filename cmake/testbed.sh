@@ -44,3 +44,12 @@ testbed_ensure() {
     flock -u 8
     exec 8>&-
 }
+
+# Starts making the test bed in the background when it will surely be needed
+# (no 32-bit Wine on the machine itself), so that it overlaps the build.
+# testbed_ensure later waits for it through the lock.
+testbed_prepare() {
+    [ -x /usr/lib/wine/wine ] && return 0
+    [ "$(cat "$THC_TESTBED/recipe" 2>/dev/null)" = "$(testbed_recipe_id)" ] && return 0
+    (testbed_ensure) &
+}
