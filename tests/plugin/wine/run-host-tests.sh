@@ -2,6 +2,7 @@
 # Runs the plug-in's Wine tests with two COM port pairs made of ptys:
 #   COM21 (plug-in) <-> COM22 (device played by the test)
 #   COM23 (plug-in) <-> COM24, ended on request to show a device hanging up
+#   COM25, a name that leads to /dev/null: opens, but takes no line settings
 # usage: run-host-tests.sh TEST_EXE PLUGIN_DLL [PNG] [gtest args...]
 # With PNG, the connected link window is saved there as a picture.
 set -euo pipefail
@@ -19,7 +20,7 @@ pids=()
 cleanup() {
     local p
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -f "$dev/com21" "$dev/com22" "$dev/com23" "$dev/com24"
+    rm -f "$dev/com21" "$dev/com22" "$dev/com23" "$dev/com24" "$dev/com25"
     chattr -i "$scratch/locked.ini" 2>/dev/null || true
     rm -rf "$scratch"
 }
@@ -44,6 +45,20 @@ done
   done ) &
 pids+=($!)
 
+ln -sfn /dev/null "$dev/com25"
+
+# The line settings test asks for the Linux side's view of the plug-in's
+# port, "stty -a" of the pty behind COM21, by creating this file.
+( while :; do
+      if [ -e "$scratch/stty-request" ]; then
+          stty -F "$(readlink -f "$dev/com21")" -a >"$scratch/stty.tmp" 2>&1 || true
+          rm -f "$scratch/stty-request"
+          mv "$scratch/stty.tmp" "$scratch/stty.txt"
+      fi
+      sleep 0.05
+  done ) &
+pids+=($!)
+
 # A settings file that cannot be written: Wine, run as root, ignores the
 # read-only attribute, so the Linux file is made immutable instead.
 printf '[THC-Config]\r\nVSetpoint=120\r\n' >"$scratch/locked.ini"
@@ -56,6 +71,8 @@ export THC_TEST_DIR=$(winpath "$scratch")
 export THC_HANGUP_TRIGGER=$(winpath "$scratch/hangup")
 export THC_PORT_PLUGIN=COM21 THC_PORT_DEVICE=COM22
 export THC_PORT_HANGUP=COM23 THC_PORT_HANGUP_DEVICE=COM24
+export THC_PORT_NOT_SERIAL=COM25
+export THC_STTY_REQUEST=$(winpath "$scratch/stty-request") THC_STTY_ANSWER=$(winpath "$scratch/stty.txt")
 [ -n "$png" ] && export THC_SCREENSHOT_BMP=$(winpath "$scratch/link-window.bmp")
 
 rc=0
