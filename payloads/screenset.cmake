@@ -1,7 +1,7 @@
 # The THC screen set: compiled by setc from its text source, with one PNG
 # preview per page in dist/screens/.
 set(THC_SCREENSET_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/screenset.txt)
-set(THC_SCREENSET_FILE "${THC_DIST_DIR}/PLASMA tubos y perfiles thc.set")
+set(THC_SCREENSET_FILE "${THC_DIST_DIR}/${THC_SCREENSET_NAME}")
 set(THC_SCREENSET_PREVIEWS ${THC_DIST_DIR}/screens)
 
 add_custom_command(

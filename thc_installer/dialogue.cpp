@@ -1,13 +1,10 @@
 #include "dialogue.h"
 
-const char kStepPlugin[] = "[*] Instalando THCPlugin.dll... ";
-const char kStepScreenSet[] = "[*] Instalando pantalla THC... ";
-const char kStepProfile[] = "[*] Creando Plasma.xml... ";
-const char kProfileKept[] = "[*] Plasma.xml existente - conservado\n";
 const char kPromptText[] = "\nPresiona Enter para salir...";
 
 namespace {
 
+const char kStepTag[] = "[*] ";
 const char kRule[] = "==========================================\n";
 
 // Box drawing characters, spelt out as UTF-8 bytes so the source encoding
@@ -53,6 +50,16 @@ std::string notFoundText()
 std::string foundText(const std::string &folder)
 {
     return "[OK] Mach3 detectado en: " + folder + "\n";
+}
+
+std::string stepText(const char *label)
+{
+    return kStepTag + std::string(label) + "... ";
+}
+
+std::string keptText(const char *label)
+{
+    return kStepTag + std::string(label) + "\n";
 }
 
 std::string stepResultText(const Result &r)

@@ -13,10 +13,12 @@ std::string notFoundText();
 
 std::string foundText(const std::string &folder);
 
-extern const char kStepPlugin[];
-extern const char kStepScreenSet[];
-extern const char kStepProfile[];
-extern const char kProfileKept[];
+// The start of an install step's line, "[*] <label>... "; the step's
+// result completes it.
+std::string stepText(const char *label);
+
+// The whole line of a payload left as it was: "[*] <label>".
+std::string keptText(const char *label);
 
 // Completes a step line: "OK" or "ERROR: <text>", then a line break.
 std::string stepResultText(const Result &r);

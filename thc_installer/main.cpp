@@ -16,12 +16,25 @@ const int kExitDone = 0;
 const int kExitNoMach3 = 1;
 const int kExitIncomplete = 2;
 
-// Prints the step's line, runs it and completes the line with its result.
-bool runStep(const char *label, std::string_view payload, const std::string &folder,
-             const std::string &dest, WriteMode mode = WriteMode::Replace)
+// Prints the payload's line and installs it; false when its step failed.
+bool installPayload(const Payload &p, const std::string &folder)
 {
-    writeOut(label);
-    Result r = installFile(payload, folder, dest, mode);
+    std::string dest = joinPath(folder, p.destination);
+    WriteMode mode = WriteMode::Replace;
+    if (p.onlyIfAbsent) {
+        // Only a proven absence creates it: the operator's own file, or one
+        // we cannot see, is never replaced. CreateNew keeps it so even when
+        // a file appears after the check; a file that cannot be written
+        // whole is removed, so the next run creates it again.
+        Result st = statPath(dest);
+        if (st.ok || !isNotExist(st.sysError)) {
+            writeOut(keptText(p.keptLabel));
+            return true;
+        }
+        mode = WriteMode::CreateNew;
+    }
+    writeOut(stepText(p.label));
+    Result r = installFile(p.base64, folder, dest, mode);
     writeOut(stepResultText(r));
     return r.ok;
 }
@@ -44,20 +57,8 @@ int main()
     writeOut(foundText(folder));
 
     bool allOk = true;
-    allOk &= runStep(kStepPlugin, pluginB64, folder, joinPath(joinPath(folder, "PlugIns"), "THCPlugin.dll"));
-    allOk &= runStep(kStepScreenSet, screenSetB64, folder,
-                     joinPath(folder, "PLASMA tubos y perfiles thc.set"));
-
-    // Only a proven absence creates the profile: the operator's own file, or
-    // one we cannot see, is never replaced. CreateNew keeps it so even when
-    // a file appears after the check; a profile that cannot be written whole
-    // is removed, so the next run creates it again.
-    std::string profile = joinPath(folder, "Plasma.xml");
-    Result st = statPath(profile);
-    if (!st.ok && isNotExist(st.sysError))
-        allOk &= runStep(kStepProfile, profileB64, folder, profile, WriteMode::CreateNew);
-    else
-        writeOut(kProfileKept);
+    for (int i = 0; i < kPayloadCount; i++)
+        allOk &= installPayload(kPayloads[i], folder);
 
     writeOut(closingText(allOk));
     pressEnter();

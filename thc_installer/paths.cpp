@@ -1,5 +1,7 @@
 #include "paths.h"
 
+#include <vector>
+
 namespace {
 
 bool isSep(char c) { return c == '\\' || c == '/'; }
@@ -78,18 +80,4 @@ std::string joinPath(const std::string &a, const std::string &b)
     if (a.size() == 2 && volumeNameLength(a) == 2)
         return normalisePath(a + b);
     return normalisePath(a + "\\" + b);
-}
-
-std::vector<std::string> mach3Candidates(const std::string &programFiles,
-                                         const std::string &programFilesX86)
-{
-    std::vector<std::string> list;
-    list.push_back("C:\\Mach3");
-    if (!programFiles.empty())
-        list.push_back(joinPath(programFiles, "Mach3"));
-    if (!programFilesX86.empty())
-        list.push_back(joinPath(programFilesX86, "Mach3"));
-    for (char letter : std::string("CDEFGH"))
-        list.push_back(std::string(1, letter) + ":\\Mach3");
-    return list;
 }

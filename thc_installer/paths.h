@@ -1,9 +1,7 @@
-// Windows path text, handled lexically (no file system access), and the list
-// of folders in which Mach3 is looked for.
+// Windows path text, handled lexically (no file system access).
 #pragma once
 
 #include <string>
-#include <vector>
 
 // Length of the volume prefix: "C:" gives 2, "\\server\share" its length, else 0.
 size_t volumeNameLength(const std::string &path);
@@ -17,9 +15,3 @@ std::string normalisePath(const std::string &path);
 // are left out; a bare drive ("C:") is joined without a separator, as the
 // platform does ("C:" + "x" = "C:x", relative to that drive).
 std::string joinPath(const std::string &a, const std::string &b);
-
-// Mach3 candidate folders in probing order: C:\Mach3, then the two program
-// folders joined with "Mach3" (each only when its value is not empty), then
-// "%c:\Mach3" for C, D, E, F, G and H.
-std::vector<std::string> mach3Candidates(const std::string &programFiles,
-                                         const std::string &programFilesX86);

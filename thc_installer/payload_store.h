@@ -1,7 +1,17 @@
-// The three files the installer carries, as base64 texts. The definitions are
-// generated at build time from the files the build produced.
+// What the installer carries and where it goes. The table is generated at
+// build time (payload_store.cmake) from the files the build produced.
 #pragma once
 
-extern const char pluginB64[];    // PlugIns\THCPlugin.dll
-extern const char screenSetB64[]; // PLASMA tubos y perfiles thc.set
-extern const char profileB64[];   // Plasma.xml
+#include <string_view>
+
+struct Payload {
+    const char *label;       // the step line's text between "[*] " and "... "
+    const char *destination; // relative to the Mach3 folder
+    bool onlyIfAbsent;       // written only when nothing of that name exists yet
+    const char *keptLabel;   // the line's text when it exists (onlyIfAbsent only)
+    std::string_view base64; // the file's bytes
+};
+
+// In the order they are installed.
+extern const Payload kPayloads[];
+extern const int kPayloadCount;

@@ -2,11 +2,13 @@
 // offsets, path joining and normalisation, the candidate list, the texts.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "base64.h"
 #include "dialogue.h"
 #include "paths.h"
+#include "search_order.h"
 
 namespace {
 
@@ -127,16 +129,33 @@ TEST(InstallerPaths, JoinsAndNormalises)
 TEST(InstallerPaths, CandidatesInProbingOrder)
 {
     using V = std::vector<std::string>;
+    using Env = std::map<std::string, std::string>;
     const V letters = {"C:\\Mach3", "D:\\Mach3", "E:\\Mach3", "F:\\Mach3", "G:\\Mach3", "H:\\Mach3"};
-    auto withLetters = [&](V head) {
-        head.insert(head.end(), letters.begin(), letters.end());
-        return head;
+    struct Case {
+        Env env;
+        V head; // the candidates before the drive letters
     };
-    EXPECT_EQ(mach3Candidates("C:\\Program Files", "C:\\Program Files (x86)"),
-              withLetters({"C:\\Mach3", "C:\\Program Files\\Mach3", "C:\\Program Files (x86)\\Mach3"}));
-    EXPECT_EQ(mach3Candidates("", ""), withLetters({"C:\\Mach3"}));
-    EXPECT_EQ(mach3Candidates("", "E:\\Apps\\"), withLetters({"C:\\Mach3", "E:\\Apps\\Mach3"}));
-    EXPECT_EQ(mach3Candidates("D:\\Programas\\", ""), withLetters({"C:\\Mach3", "D:\\Programas\\Mach3"}));
+    const Case cases[] = {
+        {{{"ProgramFiles", "C:\\Program Files"}, {"ProgramFiles(x86)", "C:\\Program Files (x86)"}},
+         {"C:\\Mach3", "C:\\Program Files\\Mach3", "C:\\Program Files (x86)\\Mach3"}},
+        {{}, {"C:\\Mach3"}},
+        {{{"ProgramFiles", ""}, {"ProgramFiles(x86)", "E:\\Apps\\"}}, {"C:\\Mach3", "E:\\Apps\\Mach3"}},
+        {{{"ProgramFiles", "D:\\Programas\\"}}, {"C:\\Mach3", "D:\\Programas\\Mach3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.head.back());
+        V asked;
+        V got = mach3Candidates([&](const char *name) {
+            asked.push_back(name);
+            auto it = c.env.find(name);
+            return it == c.env.end() ? std::string() : it->second;
+        });
+        V want = c.head;
+        want.insert(want.end(), letters.begin(), letters.end());
+        EXPECT_EQ(got, want);
+        // Each variable once, none other.
+        EXPECT_EQ(asked, (V{"ProgramFiles", "ProgramFiles(x86)"}));
+    }
 }
 
 size_t codePoints(const std::string &utf8)

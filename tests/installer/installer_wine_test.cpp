@@ -47,7 +47,7 @@ const std::string kScreenStep = "[*] Instalando pantalla THC... ";
 const std::string kProfileStep = "[*] Creando Plasma.xml... ";
 const std::string kProfileKept = "[*] Plasma.xml existente - conservado\n";
 
-const char kScreenSetName[] = "PLASMA tubos y perfiles thc.set";
+const char kScreenSetName[] = THC_SCREENSET_NAME;
 
 std::string found(const std::string &folder) { return "[OK] Mach3 detectado en: " + folder + "\n"; }
 

@@ -5,15 +5,14 @@
 # folder lie (a build path leaking into a binary shows as a difference).
 # Only the deliverable targets are built: THCPlugin.dll (win32 tree) and
 # THCInstaller.exe (win64 tree).
-#   repro_check.sh <source dir> <dist dir> <scratch dir>
+#   repro_check.sh <source dir> <dist dir> <scratch dir> <screen-set name> <profile name>
 #
 # The copy holds what the build of dist/ saw: in a git checkout, every file
 # that git tracks or would track (the committed sources with any uncommitted
 # changes and new files, but nothing that .gitignore leaves out, such as
 # build/ and dist/); elsewhere the source tree without build and dist folders.
 set -euo pipefail
-src=$(cd "$1" && pwd -P) dist=$2 work=$3
-set_name="PLASMA tubos y perfiles thc.set"
+src=$(cd "$1" && pwd -P) dist=$2 work=$3 set_name=$4 profile_name=$5
 
 rm -rf "$work"
 mkdir -p "$work/src" "$work/dist"
@@ -38,7 +37,7 @@ echo "sources: $how, copied to $work/src"
 
 # The data payloads come from the native tree; the installer's store is
 # generated from them, so it gets the very same files.
-cp "$dist/$set_name" "$dist/Plasma.xml" "$work/dist/"
+cp "$dist/$set_name" "$dist/$profile_name" "$work/dist/"
 
 build() { # tree toolchain targets...
     local tree=$1 toolchain=$2; shift 2

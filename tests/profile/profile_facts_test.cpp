@@ -583,7 +583,7 @@ TEST(ProfileTies, PluginEntriesAndTheLinkPluginsUserDrosAndLeds) {
     // The screen layout named here is not the file the installer writes
     // (Windows compares names without case).
     std::string layout = valueOf(prefs(), "Layout");
-    std::string installed = "PLASMA tubos y perfiles thc.set";
+    std::string installed = THC_SCREENSET_NAME;
     for (std::string* s : {&layout, &installed})
         for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_NE(layout, installed);
