@@ -4,6 +4,7 @@
 # 32-bit x86. The kernel here offers no 32-bit code segment, so neither
 # 32-bit Linux programs nor Wine's WoW64 mode can run natively; emulating the
 # 32-bit user space is what lets the shipped 32-bit plug-in run at all.
+# About a minute and a half and 1 GB.
 # A change to this file makes cmake/testbed.sh build the test bed anew.
 #   testbed-recipe.sh DIR MIRROR
 set -euo pipefail
@@ -36,7 +37,20 @@ say "downloading the i386 root ($suite, Wine)"
 debootstrap --arch=i386 --variant=minbase --foreign --include="$packages" \
     "$suite" "$dir/root" "$mirror" >"$dir/debootstrap.log" 2>&1 ||
     { tail -20 "$dir/debootstrap.log" >&2; exit 1; }
-say "unpacking it under emulation (the slow part: a few minutes)"
-THC_TESTBED=$dir "$here/testbed-run.sh" /debootstrap/debootstrap --second-stage \
-    >>"$dir/debootstrap.log" 2>&1 || { tail -20 "$dir/debootstrap.log" >&2; exit 1; }
-THC_TESTBED=$dir "$here/testbed-run.sh" /usr/bin/apt-get clean
+
+# The root only ever runs Wine, so the packages are unpacked natively instead
+# of being installed one by one under emulation (minutes of emulated CPU).
+# What their install scripts would do that Wine needs is done by hand: the
+# user database, the library cache, and the zlib DLL that libwine's script
+# puts beside Wine's own.
+say "unpacking it"
+root=$dir/root
+for deb in "$root"/var/cache/apt/archives/*.deb; do
+    dpkg-deb -x "$deb" "$root"
+done
+cp "$root/usr/share/base-passwd/passwd.master" "$root/etc/passwd"
+cp "$root/usr/share/base-passwd/group.master" "$root/etc/group"
+dpkg-deb -e "$root"/var/cache/apt/archives/libwine_*_i386.deb "$root/var/tmp/libwine"
+THC_TESTBED=$dir "$here/testbed-run.sh" /sbin/ldconfig
+THC_TESTBED=$dir "$here/testbed-run.sh" /bin/sh /var/tmp/libwine/postinst configure
+rm -rf "$root/var/tmp/libwine" "$root"/var/cache/apt/archives/*.deb "$root/debootstrap"

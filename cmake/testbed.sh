@@ -31,7 +31,7 @@ testbed_ensure() {
     if [ "$(cat "$THC_TESTBED/recipe" 2>/dev/null)" != "$id" ]; then
         local mirror; mirror=$(testbed_mirror)
         [ -n "$mirror" ] || { flock -u 8; kit_die "no Debian mirror found in apt's sources; set THC_TESTBED_MIRROR"; }
-        kit_say "making the 32-bit test bed in $THC_TESTBED (once; about 6 minutes and 1 GB)"
+        kit_say "making the 32-bit test bed in $THC_TESTBED (once; about 2 minutes and 1 GB)"
         rm -rf "$THC_TESTBED.new"
         if ! "$testbed_cmake/testbed-recipe.sh" "$THC_TESTBED.new" "$mirror"; then
             flock -u 8
