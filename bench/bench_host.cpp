@@ -269,10 +269,13 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
 
     // Connects, waiting for the device while it is away (after a hang-up).
     auto reconnect = [&](int* attempts) {
-        double deadline = qpcMs() + 10000;
+        double deadline = qpcMs() + 30000;
         while (!connectFromWindow(link, port)) {
             ++*attempts;
-            if (qpcMs() > deadline) return false;
+            if (qpcMs() > deadline) {
+                fprintf(stderr, "thc_bench: for 30 s the status line said \"%s\"\n", textOf(controlAt(link, 4)).c_str());
+                return false;
+            }
             pumpUntil(qpcMs() + 20);
         }
         return true;
@@ -296,18 +299,31 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
         thcHostClearLog();
     }
     double cyclesS = (qpcMs() - t0) / 1000.0;
+    Usage afterCycles = measureUsage();
 
     // Updates about every millisecond against a device at line speed; a
     // dropped link (the device hung up) shows in the status line at the next
     // tick, and is connected again once the device is back.
     std::vector<double> hold; // freed before the end is measured
+    // The Update that meets a hang-up is the last one that asked the host for
+    // its values before one that did not (the link was closed by then).
+    double hangupWorst = 0, worstSoFar = 0, worstAtS = 0;
+    bool wasUp = false;
     int seen = 0, lines = 0;
     t0 = qpcMs();
     if (!reconnect(&failedConnects)) return fail("the port did not connect for the Updates");
     while (static_cast<int>(hold.size()) < updates || seen < hangups) {
         double a = qpcMs();
         plugin.Update();
-        hold.push_back(qpcMs() - a);
+        double h = qpcMs() - a;
+        bool up = !thcHostLog().empty();
+        if (wasUp && !up) hangupWorst = std::max(hangupWorst, hold.back());
+        if (h > worstSoFar) {
+            worstSoFar = h;
+            worstAtS = (a - t0) / 1000.0;
+        }
+        hold.push_back(h);
+        wasUp = up;
         lines += countSetDro();
         pumpUntil(qpcMs() + 1);
         if (textOf(controlAt(link, 4)) == "Desconectado") {
@@ -329,7 +345,9 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
            updatesS);
     printf("soak_hangups=%d\nsoak_lines=%d\nsoak_failed_connects=%d\n", seen, lines, failedConnects);
     printf("soak_hold_median_ms=%.3f\nsoak_hold_p99_ms=%.3f\nsoak_hold_worst_ms=%.3f\n", median, p99, worst);
+    printf("soak_hold_worst_at_s=%.1f\nsoak_hangup_hold_worst_ms=%.3f\n", worstAtS, hangupWorst);
     printUsage("start", start);
+    printUsage("cycles", afterCycles);
     printUsage("end", end);
     fflush(stdout);
     tearDownHost(&plugin, mach3, ini);

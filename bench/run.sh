@@ -110,10 +110,11 @@ run_soak() {
     printf '%s Updates in %s s, %s device hang-ups and returns, %s lines reached DRO 1000, %s connect attempts found the device away\n' \
         "$(value soak_updates "$f")" "$(value soak_updates_s "$f")" "$(value soak_hangups "$f")" \
         "$(value soak_lines "$f")" "$(value soak_failed_connects "$f")"
-    printf 'Update holds the host, ms: median %s, p99 %s, worst %s (limit 30)\n' "$(value soak_hold_median_ms "$f")" \
-        "$(value soak_hold_p99_ms "$f")" "$(value soak_hold_worst_ms "$f")"
+    printf 'Update holds the host, ms: median %s, p99 %s, worst %s at %s s (limit 30); worst Update that met a hang-up %s\n' \
+        "$(value soak_hold_median_ms "$f")" "$(value soak_hold_p99_ms "$f")" "$(value soak_hold_worst_ms "$f")" \
+        "$(value soak_hold_worst_at_s "$f")" "$(value soak_hangup_hold_worst_ms "$f")"
     printf '%-6s | %8s | %12s | %12s | %s\n' "" "handles" "heap in use" "private" "windows"
-    for w in start end; do
+    for w in start cycles end; do
         printf '%-6s | %8s | %9s KB | %9s KB | %s\n' "$w" "$(value ${w}_handles "$f")" "$(value ${w}_heap_kb "$f")" \
             "$(value ${w}_private_kb "$f")" "$(value ${w}_windows "$f")"
     done
