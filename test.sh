@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/kit.sh
 . cmake/wine-env.sh
+# A warning in our code fails the test run.
+export THC_WERROR=ON
 
 kit_install_deps
 testbed_prepare

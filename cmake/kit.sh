@@ -1,6 +1,7 @@
 # Shared by run.sh and test.sh: install the toolchain, build the three trees,
 # collect the deliverables in dist/.
 #   THC_BUILD  build folder (default build/)   THC_DIST  deliverables (default dist/)
+#   THC_WERROR=ON  warnings fail the build (./test.sh sets it)
 
 THC_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 : "${THC_BUILD:=$THC_ROOT/build}"
@@ -62,7 +63,8 @@ kit_apt_progress() {
 
 kit_cmake() { # tree [extra cmake args...]
     local tree=$1; shift
-    cmake -S "$THC_ROOT" -B "$THC_BUILD/$tree" -G Ninja -DTHC_DIST_DIR="$THC_DIST" "$@" >/dev/null \
+    cmake -S "$THC_ROOT" -B "$THC_BUILD/$tree" -G Ninja -DTHC_DIST_DIR="$THC_DIST" \
+        -DTHC_WERROR="${THC_WERROR:-OFF}" "$@" >/dev/null \
         || kit_die "cmake configure of $tree failed"
     cmake --build "$THC_BUILD/$tree" || kit_die "build of $tree failed"
 }

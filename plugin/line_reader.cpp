@@ -8,8 +8,9 @@ int assembleByte(LineAssembler &a, char byte, char *dest, int size)
         a.rbuf[a.rpos] = '\0';
         int n = a.rpos;
         if (dest && size > 0) {
-            strncpy(dest, a.rbuf, static_cast<size_t>(size - 1));
-            dest[size - 1] = '\0';
+            int len = n < size - 1 ? n : size - 1;
+            memcpy(dest, a.rbuf, static_cast<size_t>(len));
+            dest[len] = '\0';
         }
         a.rpos = 0;
         return n;

@@ -288,8 +288,9 @@ protected:
     {
         EXPECT_EQ(readAll(mach3 / "PlugIns" / "THCPlugin.dll"), readAll(dist / "THCPlugin.dll"));
         EXPECT_EQ(readAll(mach3 / kScreenSetName), readAll(dist / kScreenSetName));
-        if (withProfile)
+        if (withProfile) {
             EXPECT_EQ(readAll(mach3 / "Plasma.xml"), readAll(dist / "Plasma.xml"));
+        }
     }
 
     fs::path freshMach3(const fs::path &folder)
