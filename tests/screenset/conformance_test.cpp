@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "setfile.h"
+#include "setkinds.h"
 #include "settext.h"
 
 using setfile::Record;
@@ -158,10 +159,11 @@ TEST_F(Conformance, FileLayoutAndColours) {
     size_t nonAscii = 0;
     for (const Record& r : set.records) {
         EXPECT_EQ(r.wideMask, 0u);
-        for (int f = 0; f < setfile::stringFieldCount; ++f) {
-            const std::string& s = *setfile::stringField(r, f);
-            EXPECT_LT(s.size(), 255u);
-            nonAscii += size_t(std::count_if(s.begin(), s.end(), [](char c) { return (unsigned char)c >= 0x80; }));
+        for (int f = 0; f < setfile::fieldCount; ++f) {
+            const std::string* s = setfile::stringField(r, setfile::Field(f));
+            if (!s) continue;
+            EXPECT_LT(s->size(), 255u);
+            nonAscii += size_t(std::count_if(s->begin(), s->end(), [](char c) { return (unsigned char)c >= 0x80; }));
         }
     }
     EXPECT_EQ(nonAscii, 1u);
@@ -269,10 +271,10 @@ TEST_F(Conformance, DefaultTextsOfTheStyles) {
         if (r.kind == kBitmap && r.image == "nuevo control\\Ready.png") format = "";
         EXPECT_EQ(r.altText, altText) << "record " << i + 1;
         EXPECT_EQ(r.caption, caption) << "record " << i + 1;
-        if (r.kind != kDro) EXPECT_EQ(r.format, format) << "record " << i + 1;
+        if (r.kind != kDro) { EXPECT_EQ(r.format, format) << "record " << i + 1; }
         bool scripted = r.kind == kButton && (r.function == 33 || r.function == 34 ||
                                               (r.function == 32 && r.oemCode == 123));
-        if (!scripted) EXPECT_EQ(r.script, "None\r\n") << "record " << i + 1;
+        if (!scripted) { EXPECT_EQ(r.script, "None\r\n") << "record " << i + 1; }
     }
 }
 
@@ -291,25 +293,25 @@ TEST_F(Conformance, FunctionNumbers) {
     EXPECT_EQ(count([](const Record& r) { return r.kind == kLed && r.function == 56; }), 82u);
     EXPECT_EQ(count([](const Record& r) { return r.kind == kLed && r.function > 56; }), 0u);
     for (const Record& r : set.records) {
-        if (r.kind == kLabel) EXPECT_TRUE(r.function == minus1 || r.function == 65535 || r.function == 0 || r.function == 56);
-        if (r.kind == kBitmap) EXPECT_EQ(r.function, 0u);
-        if (r.kind == kMdi || r.kind == kList) EXPECT_EQ(r.function, r.page == 6 ? 65535u : 0u);
-        if (r.kind == kPath) EXPECT_EQ(r.function, r.page == 6 ? 0u : minus1);
-        if (r.kind == kList) EXPECT_EQ(r.oemCode, r.page == 1 ? 13u : 10u);
+        if (r.kind == kLabel) { EXPECT_TRUE(r.function == minus1 || r.function == 65535 || r.function == 0 || r.function == 56); }
+        if (r.kind == kBitmap) { EXPECT_EQ(r.function, 0u); }
+        if (r.kind == kMdi || r.kind == kList) { EXPECT_EQ(r.function, r.page == 6 ? 65535u : 0u); }
+        if (r.kind == kPath) { EXPECT_EQ(r.function, r.page == 6 ? 0u : minus1); }
+        if (r.kind == kList) { EXPECT_EQ(r.oemCode, r.page == 1 ? 13u : 10u); }
         // Only the things whose function names a code carry one.
         bool coded = (r.kind == kButton && r.function == 32) || (r.kind == kDro && r.function == 12) ||
                      (r.kind == kLed && r.function == 56) || r.kind == kList || (r.kind == kLabel && r.function == 56);
-        if (!coded) EXPECT_EQ(r.oemCode, 0u) << r.page << " " << r.kind << " " << r.function;
-        if (r.kind == kLabel && r.function == 56) EXPECT_EQ(r.oemCode, 32u);
-        if (r.kind != kLed) EXPECT_EQ(r.param1 | r.param4, 0u);
-        if (r.kind != kDro) EXPECT_EQ(r.extra, 0u);
+        if (!coded) { EXPECT_EQ(r.oemCode, 0u) << r.page << " " << r.kind << " " << r.function; }
+        if (r.kind == kLabel && r.function == 56) { EXPECT_EQ(r.oemCode, 32u); }
+        if (r.kind != kLed) { EXPECT_EQ(r.param1 | r.param4, 0u); }
+        if (r.kind != kDro) { EXPECT_EQ(r.extra, 0u); }
         if (r.kind == kLed) {
             EXPECT_TRUE(r.param1 <= 2 || r.param1 == 844);
             EXPECT_LE(r.param4, 1u);
         }
-        if (r.kind == kDro) EXPECT_TRUE(r.extra == 0 || r.extra == 1 || r.extra == 4 || r.extra == 8 || r.extra == 100);
-        if (r.kind != kButton) EXPECT_TRUE(r.hotkey == 0 || r.hotkey == 0xFFFF || r.hotkey == minus1);
-        if (r.kind != kLabel && r.param5 != 0xCDCDCDCDu) EXPECT_LE(r.param5, 1u);
+        if (r.kind == kDro) { EXPECT_TRUE(r.extra == 0 || r.extra == 1 || r.extra == 4 || r.extra == 8 || r.extra == 100); }
+        if (r.kind != kButton) { EXPECT_TRUE(r.hotkey == 0 || r.hotkey == 0xFFFF || r.hotkey == minus1); }
+        if (r.kind != kLabel && r.param5 != 0xCDCDCDCDu) { EXPECT_LE(r.param5, 1u); }
     }
     auto fn56Labels = where([](const Record& r) { return r.kind == kLabel && r.function == 56; });
     ASSERT_EQ(fn56Labels.size(), 2u);

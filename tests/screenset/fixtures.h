@@ -2,6 +2,7 @@
 #pragma once
 
 #include "setfile.h"
+#include "setkinds.h"
 
 namespace fixtures {
 

@@ -8,6 +8,7 @@
 
 #include "setcheck.h"
 #include "setfile.h"
+#include "setkinds.h"
 #include "settext.h"
 #include "fixtures.h"
 
@@ -45,7 +46,7 @@ ScreenSet foreignSet() {
     b.kind = 4;
     b.page = 50;
     b.caption = "Configuraci\xF3n THC:";
-    b.wideMask = 1u << setfile::strCaption;
+    b.wideMask = setfile::wideBit(setfile::Field::caption);
     set.records.push_back(b);
     Record c = plainButton();
     c.kind = setfile::kindLabel;
@@ -153,6 +154,20 @@ TEST(ScreensetFormat, Utf8AndWindows1252) {
     EXPECT_FALSE(settext::utf8ToCp1252("\xC0\xAF", &bytes, &error));  // overlong
 }
 
+TEST(ScreensetFormat, SmallestRecordIsTheSizeTheCountCheckAssumes) {
+    // A record of empty strings: a smaller minimum would let a huge count
+    // reserve memory, a larger one would refuse good files.
+    ScreenSet set;
+    set.records.resize(2);
+    std::vector<uint8_t> b = bytesOf(set);
+    EXPECT_EQ(b.size(), 4 + 2 * setfile::minRecordSize + 4 * setfile::colourCount);
+    ScreenSet back;
+    std::string error;
+    EXPECT_TRUE(setfile::read(b.data(), b.size(), &back, &error)) << error;
+    b[0] = 3;
+    EXPECT_NE(readError(b).find("record count 3 cannot fit"), std::string::npos);
+}
+
 TEST(ScreensetFormat, EveryTruncationIsAnErrorWithItsOffset) {
     std::vector<uint8_t> whole = bytesOf(foreignSet());
     size_t end = whole.size() - 3;  // the trailing bytes are optional
@@ -237,6 +252,23 @@ TEST(ScreensetText, DefaultsFollowTheRecordStyle) {
     EXPECT_EQ(set.records[3].page, 6u);
 }
 
+TEST(ScreensetText, EveryKindSurvivesTheTextForm) {
+    ScreenSet set;
+    for (const setfile::KindInfo& k : setfile::kindInfos) {
+        Record r = plainButton();
+        r.kind = k.number;
+        set.records.push_back(r);
+    }
+    Record unknown = plainButton();
+    unknown.kind = 0;
+    set.records.push_back(unknown);
+    std::string text = settext::decompile(set), error;
+    ScreenSet back;
+    ASSERT_TRUE(settext::compile(text, &back, &error)) << error;
+    ASSERT_EQ(back.records.size(), set.records.size());
+    for (size_t i = 0; i < set.records.size(); ++i) EXPECT_EQ(back.records[i].kind, set.records[i].kind) << text;
+}
+
 TEST(ScreensetText, SourceErrorsNameTheLine) {
     const std::string head = "# a set\npage 1\n";
     const std::string tail = "colours 0 0 0 0 0 0 0 0 0 0\n";
@@ -305,6 +337,18 @@ TEST(ScreensetCheck, DroFormats) {
         EXPECT_EQ(int(setcheck::droFormatUse(c.format, &why)), int(c.use)) << c.format << ": " << why;
         EXPECT_EQ(setcheck::validDroFormat(c.format), c.use != FormatUse::unsafe) << c.format;
     }
+}
+
+TEST(ScreensetCheck, WhatCountsAsNone) {
+    struct Case {
+        const char* text;
+        bool none;
+    };
+    const Case cases[] = {
+        {"", true},       {"None", true},   {"None\r\n", true}, {"none", false},  {"None\n", false},
+        {"None\r", false}, {" None", false}, {"None ", false},   {"Text", false}, {"None\r\nNone", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(setfile::isNone(c.text), c.none) << '"' << c.text << '"';
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "setcheck.h"
 #include "setrender.h"
 
 using fixtures::designerSet;
@@ -153,15 +154,32 @@ TEST(ScreensetRender, PlaceholdersSayWhatTheControlIs) {
     EXPECT_EQ(setrender::describe(script), "(no image)\nDoButton( 24 )\nkey Home");
     script.script = "If GetUserLED(1000) Then\r\n\tSetUserLED(1000,0)\r\n";
     EXPECT_EQ(setrender::describe(script), "(no image)\nIf GetUserLED(1000) Then...\nkey Home");
-    Record led = plainButton();
-    led.kind = setfile::kindLed;
-    led.function = 56;
-    led.oemCode = 1005;
-    EXPECT_EQ(setrender::describe(led), "LED 1005");
+    struct Coded { uint32_t kind, function, oemCode; const char* format; const char* text; };
+    for (Coded c : {Coded{setfile::kindLed, 56, 1005, "%4.4f", "LED 1005"},
+                    Coded{setfile::kindDro, 12, 1000, "%4.0f", "DRO 1000\n%4.0f"},
+                    Coded{setfile::kindDro, 12, 1000, "SDTL50H200%3.0f", "DRO\n1000\nbar\n50\nto\n200"}}) {
+        Record r = plainButton();
+        r.kind = c.kind, r.function = c.function, r.oemCode = c.oemCode, r.format = c.format;
+        EXPECT_EQ(setrender::describe(r), c.text) << c.format;
+    }
     struct Key { uint32_t code; const char* name; };
     for (Key k : {Key{116, "F5"}, Key{36, "Home"}, Key{67, "C"}, Key{0x831, "1 (0x831)"}, Key{0x837, "7 (0x837)"},
                   Key{0x70, "F1"}, Key{0x0D, "Enter"}, Key{0x07, "0x7"}})
         EXPECT_EQ(setrender::keyName(k.code), k.name) << k.code;
+}
+
+TEST(ScreensetRender, CheckAndRenderAgreeOnAMissingScript) {
+    for (const char* none : {"", "None", "None\r\n"}) {
+        ScreenSet set;
+        Record r = plainButton();
+        r.function = 34;
+        r.script = none;
+        set.records.push_back(r);
+        std::vector<setcheck::Finding> found = setcheck::check(set);
+        ASSERT_EQ(found.size(), 1u) << '"' << none << '"';
+        EXPECT_NE(found[0].text.find("without a script runs nothing"), std::string::npos) << found[0].text;
+        EXPECT_EQ(setrender::describe(r), "(no image)\nscript (empty)\nkey 7 (0x837)") << '"' << none << '"';
+    }
 }
 
 TEST(ScreensetRender, HostImagesAndPlaceholders) {

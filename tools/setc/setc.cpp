@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr size_t readChunk = 64 * 1024;
+
 int usage() {
     std::fprintf(stderr,
                  "usage: setc compile SOURCE OUT.set\n"
@@ -39,7 +41,7 @@ int fail(const std::string& path, const std::string& what) {
 bool readFile(const std::string& path, std::string* data) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    char buf[65536];
+    char buf[readChunk];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data->append(buf, n);
     bool ok = !std::ferror(f);

@@ -1,5 +1,7 @@
 #include "setcheck.h"
 
+#include "setkinds.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -61,8 +63,6 @@ FormatUse conversionUse(const std::string& f, std::string* why) {
     return FormatUse::number;
 }
 
-bool isNone(const std::string& s) { return s.empty() || s == "None" || s == "None\r\n"; }
-
 bool hasBareLf(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i)
         if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) return true;
@@ -77,24 +77,26 @@ size_t fileSize(const setfile::ScreenSet& set) {
 
 }  // namespace
 
+bool skinnedBar(const std::string& format, long* low, long* high, size_t* conversion) {
+    int used = 0;
+    if (std::sscanf(format.c_str(), "SDTL%ldH%ld%n", low, high, &used) != 2) return false;
+    *conversion = size_t(used);
+    return true;
+}
+
 FormatUse droFormatUse(const std::string& format, std::string* why) {
     std::string ignored;
     if (!why) why = &ignored;
-    if (format.compare(0, 4, "SDTL") == 0) {
-        long low = 0, high = 0;
-        int used = 0;
-        if (std::sscanf(format.c_str(), "SDTL%ldH%ld%n", &low, &high, &used) != 2) {
-            // Not a bar after all: the host prints it as it is.
-            return conversionUse(format, why);
-        }
-        FormatUse use = conversionUse(format.substr(size_t(used)), why);
-        if (use == FormatUse::number && low >= high) {
-            *why = "bar ends " + std::to_string(low) + " to " + std::to_string(high) + " are not low to high";
-            return FormatUse::oddNumber;
-        }
-        return use;
+    long low = 0, high = 0;
+    size_t conversion = 0;
+    // Not a bar: the host prints it as it is.
+    if (!skinnedBar(format, &low, &high, &conversion)) return conversionUse(format, why);
+    FormatUse use = conversionUse(format.substr(conversion), why);
+    if (use == FormatUse::number && low >= high) {
+        *why = "bar ends " + std::to_string(low) + " to " + std::to_string(high) + " are not low to high";
+        return FormatUse::oddNumber;
     }
-    return conversionUse(format, why);
+    return use;
 }
 
 bool validDroFormat(const std::string& format) { return droFormatUse(format, nullptr) != FormatUse::unsafe; }
@@ -127,11 +129,11 @@ std::vector<Finding> check(const setfile::ScreenSet& set) {
                             (kind ? kind : "kind " + std::to_string(r.kind)) + "): ";
         auto error = [&](const std::string& t) { out.push_back({true, where + t}); };
         auto note = [&](const std::string& t) { out.push_back({false, where + t}); };
-        if (!kind && r.kind != setfile::kindTextButton) note("kind unknown to setc, kept as it is");
+        if (!setfile::findKind(r.kind)) note("kind unknown to setc, kept as it is");
         if (r.right < r.left || r.bottom < r.top) note("rectangle is inverted, the control shows nowhere");
         if (r.kind == setfile::kindButton) {
             if (r.function == 32 && r.oemCode == 0) note("function 32 without an OEM code runs nothing");
-            if ((r.function == 33 || r.function == 34) && isNone(r.script))
+            if ((r.function == 33 || r.function == 34) && setfile::isNone(r.script))
                 note(std::string("function ") + std::to_string(r.function) + " without a script runs nothing");
             // The designer ends script lines with CR LF or a bare CR; a bare LF is neither.
             if ((r.function == 33 || r.function == 34) && hasBareLf(r.script))

@@ -23,6 +23,10 @@ std::vector<Finding> check(const setfile::ScreenSet& set);
 // colour table than before it. `why` gets the reason.
 bool notAScreenSet(const setfile::ScreenSet& set, std::string* why);
 
+// A skinned DRO's format "SDTL<low>H<high><conversion>": the bar's ends and
+// where the conversion starts. False for any other format.
+bool skinnedBar(const std::string& format, long* low, long* high, size_t* conversion);
+
 // How the host fares printing one DRO value with `format` (plain, or a
 // skinned-DRO format "SDTL<low>H<high><conversion>").
 enum class FormatUse {

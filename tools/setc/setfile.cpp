@@ -1,11 +1,14 @@
 #include "setfile.h"
 
-#include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace setfile {
 
 namespace {
+
+// The 16-bit length of the long string form.
+constexpr size_t longLengthSize = 2;
 
 // Read position in a buffer. Every read checks the bytes left first, so no
 // input can read past the end; the first failure sticks and keeps its offset.
@@ -29,13 +32,13 @@ void fail(Cursor& c, const std::string& what) {
 
 uint32_t takeU32(Cursor& c, const char* what) {
     if (c.failed) return 0;
-    if (remaining(c) < 4) {
-        fail(c, std::string("truncated ") + what + " (needs 4 bytes, " +
+    if (remaining(c) < numberSize) {
+        fail(c, std::string("truncated ") + what + " (needs " + std::to_string(numberSize) + " bytes, " +
                     std::to_string(remaining(c)) + " left)");
         return 0;
     }
     const uint8_t* p = c.data + c.pos;
-    c.pos += 4;
+    c.pos += numberSize;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -46,7 +49,7 @@ int32_t takeI32(Cursor& c, const char* what) {
     return v;
 }
 
-// A length byte and the text; the byte 255 announces a 16-bit length.
+// A length byte and the text, or longStringMark and a 16-bit length.
 std::string takeString(Cursor& c, const char* what, bool* wide) {
     *wide = false;
     if (c.failed) return std::string();
@@ -56,15 +59,16 @@ std::string takeString(Cursor& c, const char* what, bool* wide) {
     }
     size_t start = c.pos;
     size_t len = c.data[c.pos++];
-    if (len == 255) {
-        if (remaining(c) < 2) {
+    if (len == longStringMark) {
+        if (remaining(c) < longLengthSize) {
             c.pos = start;
-            fail(c, std::string("truncated ") + what + " (long length needs 2 more bytes)");
+            fail(c, std::string("truncated ") + what + " (long length needs " + std::to_string(longLengthSize) +
+                        " more bytes)");
             return std::string();
         }
         len = size_t(c.data[c.pos]) | size_t(c.data[c.pos + 1]) << 8;
-        c.pos += 2;
-        *wide = len < 255;
+        c.pos += longLengthSize;
+        *wide = len < longStringMark;
     }
     if (remaining(c) < len) {
         size_t left = remaining(c);
@@ -92,8 +96,8 @@ void putI32(std::vector<uint8_t>& out, int32_t v) {
 }
 
 void putString(std::vector<uint8_t>& out, const std::string& s, bool wide) {
-    if (s.size() >= 255 || wide) {
-        out.push_back(255);
+    if (s.size() >= longStringMark || wide) {
+        out.push_back(longStringMark);
         out.push_back(uint8_t(s.size()));
         out.push_back(uint8_t(s.size() >> 8));
     } else {
@@ -102,57 +106,7 @@ void putString(std::vector<uint8_t>& out, const std::string& s, bool wide) {
     out.insert(out.end(), s.begin(), s.end());
 }
 
-// Smallest possible record: 15 numbers and 5 empty strings.
-constexpr size_t minRecordSize = 15 * 4 + 5 * 1;
-
 }  // namespace
-
-const char* kindName(uint32_t kind) {
-    switch (kind) {
-    case kindDro: return "dro";
-    case kindBitmap: return "bitmap";
-    case kindLed: return "led";
-    case kindLabel: return "label";
-    case kindButton: return "button";
-    case kindMdi: return "mdi";
-    case kindGcodeList: return "gcodelist";
-    case kindToolpath: return "toolpath";
-    default: return nullptr;
-    }
-}
-
-bool kindFromName(const std::string& name, uint32_t* kind) {
-    static const uint32_t known[] = {kindDro,    kindBitmap, kindLed,       kindLabel,
-                                     kindButton, kindMdi,    kindGcodeList, kindToolpath};
-    for (uint32_t k : known) {
-        if (name == kindName(k)) {
-            *kind = k;
-            return true;
-        }
-    }
-    return false;
-}
-
-const char* stringFieldName(int field) {
-    static const char* const names[stringFieldCount] = {"altText", "script", "image", "caption",
-                                                        "format"};
-    return field >= 0 && field < stringFieldCount ? names[field] : "?";
-}
-
-std::string* stringField(Record& r, int field) {
-    switch (field) {
-    case strAltText: return &r.altText;
-    case strScript: return &r.script;
-    case strImage: return &r.image;
-    case strCaption: return &r.caption;
-    case strFormat: return &r.format;
-    default: return nullptr;
-    }
-}
-
-const std::string* stringField(const Record& r, int field) {
-    return stringField(const_cast<Record&>(r), field);
-}
 
 bool read(const uint8_t* data, size_t size, ScreenSet* out, std::string* error) {
     Cursor c{data, size, 0, false, 0, std::string()};
@@ -167,34 +121,24 @@ bool read(const uint8_t* data, size_t size, ScreenSet* out, std::string* error) 
     if (!c.failed) set.records.reserve(count);
     for (uint32_t i = 0; i < count && !c.failed; ++i) {
         Record r;
-        bool wide[stringFieldCount] = {};
-        r.function = takeU32(c, "function");
-        r.kind = takeU32(c, "kind");
-        r.page = takeU32(c, "page");
-        r.altText = takeString(c, "altText", &wide[strAltText]);
-        r.script = takeString(c, "script", &wide[strScript]);
-        r.image = takeString(c, "image", &wide[strImage]);
-        r.flagA = takeU32(c, "flagA");
-        r.flagB = takeU32(c, "flagB");
-        r.caption = takeString(c, "caption", &wide[strCaption]);
-        r.param1 = takeU32(c, "param1");
-        r.oemCode = takeU32(c, "oemCode");
-        r.hotkey = takeU32(c, "hotkey");
-        r.param4 = takeU32(c, "param4");
-        r.param5 = takeU32(c, "param5");
-        r.format = takeString(c, "format", &wide[strFormat]);
-        r.extra = takeU32(c, "extra");
-        r.left = takeI32(c, "left");
-        r.top = takeI32(c, "top");
-        r.right = takeI32(c, "right");
-        r.bottom = takeI32(c, "bottom");
+        forEachField(r, [&](Field f, auto& value) {
+            const char* what = fieldOf(f).name;
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                bool wide;
+                value = takeString(c, what, &wide);
+                if (wide) r.wideMask |= wideBit(f);
+            } else if constexpr (std::is_same_v<T, int32_t>) {
+                value = takeI32(c, what);
+            } else {
+                value = takeU32(c, what);
+            }
+        });
         if (c.failed) {
             c.what = "record " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " +
                      c.what;
             break;
         }
-        for (int f = 0; f < stringFieldCount; ++f)
-            if (wide[f]) r.wideMask |= 1u << f;
         set.records.push_back(std::move(r));
     }
     for (size_t i = 0; i < colourCount && !c.failed; ++i) set.colours[i] = takeU32(c, "colour table");
@@ -209,43 +153,31 @@ bool read(const uint8_t* data, size_t size, ScreenSet* out, std::string* error) 
 
 bool write(const ScreenSet& set, std::vector<uint8_t>* out, std::string* error) {
     for (size_t i = 0; i < set.records.size(); ++i) {
-        for (int f = 0; f < stringFieldCount; ++f) {
-            if (stringField(set.records[i], f)->size() > maxStringLength) {
-                if (error)
-                    *error = "record " + std::to_string(i + 1) + ": " + stringFieldName(f) +
-                             " is longer than " + std::to_string(maxStringLength) + " bytes";
-                return false;
-            }
+        std::string tooLong;
+        forEachField(set.records[i], [&](Field f, const auto& value) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+                if (value.size() > maxStringLength && tooLong.empty()) tooLong = fieldOf(f).name;
+        });
+        if (!tooLong.empty()) {
+            if (error)
+                *error = "record " + std::to_string(i + 1) + ": " + tooLong + " is longer than " +
+                         std::to_string(maxStringLength) + " bytes";
+            return false;
         }
     }
-    if (set.records.size() > 0xFFFFFFFFu) {
+    if (set.records.size() > maxRecords) {
         if (error) *error = "too many records";
         return false;
     }
     std::vector<uint8_t> b;
     putU32(b, uint32_t(set.records.size()));
     for (const Record& r : set.records) {
-        auto wide = [&](int f) { return (r.wideMask >> f & 1) != 0; };
-        putU32(b, r.function);
-        putU32(b, r.kind);
-        putU32(b, r.page);
-        putString(b, r.altText, wide(strAltText));
-        putString(b, r.script, wide(strScript));
-        putString(b, r.image, wide(strImage));
-        putU32(b, r.flagA);
-        putU32(b, r.flagB);
-        putString(b, r.caption, wide(strCaption));
-        putU32(b, r.param1);
-        putU32(b, r.oemCode);
-        putU32(b, r.hotkey);
-        putU32(b, r.param4);
-        putU32(b, r.param5);
-        putString(b, r.format, wide(strFormat));
-        putU32(b, r.extra);
-        putI32(b, r.left);
-        putI32(b, r.top);
-        putI32(b, r.right);
-        putI32(b, r.bottom);
+        forEachField(r, [&](Field f, const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::string>) putString(b, value, (r.wideMask & wideBit(f)) != 0);
+            else if constexpr (std::is_same_v<T, int32_t>) putI32(b, value);
+            else putU32(b, value);
+        });
     }
     for (uint32_t colour : set.colours) putU32(b, colour);
     b.insert(b.end(), set.trailing.begin(), set.trailing.end());

@@ -5,19 +5,22 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <system_error>
 #include <tuple>
 
+#include "setcheck.h"
 #include "setimages.h"
+#include "setkinds.h"
 #include "settext.h"
 
 namespace setrender {
 
+using setfile::isNone;
 using setfile::Record;
+using setfile::Rgb;
 
 namespace {
 
@@ -25,27 +28,7 @@ namespace {
 constexpr size_t maxEnclosureTest = 4096;  // records of a page tested for enclosing others
 constexpr size_t maxDrawnPerPage = 10000;
 constexpr double minFont = 8.5;            // readable at 100 %
-
-struct Rgb {
-    double r, g, b;
-};
-
-Rgb kindColour(uint32_t kind) {
-    switch (kind) {
-    case setfile::kindDro: return {0.10, 0.25, 0.12};
-    case setfile::kindBitmap: return {0.30, 0.30, 0.36};
-    case setfile::kindLed: return {0.55, 0.45, 0.05};
-    case setfile::kindLabel: return {0.16, 0.16, 0.20};
-    case setfile::kindButton: return {0.12, 0.22, 0.45};
-    case setfile::kindTextButton: return {0.18, 0.20, 0.50};
-    case setfile::kindMdi: return {0.05, 0.30, 0.30};
-    case setfile::kindGcodeList: return {0.20, 0.20, 0.10};
-    case setfile::kindToolpath: return {0.05, 0.05, 0.15};
-    default: return {0.40, 0.16, 0.30};
-    }
-}
-
-bool isNone(const std::string& s) { return s.empty() || s == "None" || s == "None\r\n"; }
+constexpr size_t scriptShown = 24;         // characters of a script on its button
 
 std::string utf8(const std::string& cp1252) { return settext::cp1252ToUtf8(cp1252); }
 
@@ -58,7 +41,7 @@ std::string imageStem(const std::string& path) {
 }
 
 // The first words of a script: its first line with text, blanks collapsed,
-// cut after about 24 characters.
+// cut after about scriptShown characters.
 std::string firstWords(const std::string& script) {
     std::string out;
     bool started = false, blank = false;
@@ -75,7 +58,7 @@ std::string firstWords(const std::string& script) {
         blank = false;
         started = true;
         out += c;
-        if (out.size() >= 24) {
+        if (out.size() >= scriptShown) {
             out += "...";
             break;
         }
@@ -94,7 +77,7 @@ std::string actionText(const Record& r) {
                          : r.function == 34 ? (isNone(r.script) ? std::string("script (empty)") : utf8(firstWords(r.script)))
                          : r.function == 33 ? "G-code " + utf8(firstWords(r.script))
                                             : functionText(r);
-    if (r.hotkey && r.hotkey != 0xFFFF && r.hotkey != 0xFFFFFFFFu) action += "\nkey " + keyName(r.hotkey);
+    if (r.hotkey && !setfile::isNoKeyMark(r.hotkey)) action += "\nkey " + keyName(r.hotkey);
     return action;
 }
 
@@ -204,8 +187,8 @@ bool drawImage(cairo_t* cr, setimages::Library& images, const Record& r) {
 
 void drawLed(cairo_t* cr, const Record& r) {
     double x = r.left, y = r.top, w = double(r.right) - r.left, h = double(r.bottom) - r.top;
-    Rgb fill = kindColour(r.kind);
-    cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
+    const setfile::KindInfo& kind = setfile::kindOf(r.kind);
+    cairo_set_source_rgb(cr, kind.fill.r, kind.fill.g, kind.fill.b);
     cairo_new_path(cr);
     if (w > 2 * h || h > 2 * w) {
         cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);  // bar LED
@@ -238,21 +221,14 @@ void drawLedText(cairo_t* cr, const Record& r, bool plates) {
 
 void drawPlaceholder(cairo_t* cr, const Record& r) {
     double x = r.left, y = r.top, w = double(r.right) - r.left, h = double(r.bottom) - r.top;
-    Rgb fill = kindColour(r.kind);
-    cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
+    const setfile::KindInfo& kind = setfile::kindOf(r.kind);
+    cairo_set_source_rgb(cr, kind.fill.r, kind.fill.g, kind.fill.b);
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill_preserve(cr);
-    bool button = r.kind == setfile::kindButton || r.kind == setfile::kindTextButton;
-    Rgb edge = button                         ? Rgb{0.5, 0.7, 1.0}
-             : r.kind == setfile::kindDro     ? Rgb{0.3, 0.9, 0.4}
-             : r.kind == setfile::kindLabel   ? Rgb{0.45, 0.45, 0.5}
-             : setfile::kindName(r.kind)      ? Rgb{0.7, 0.7, 0.7}
-                                              : Rgb{1.0, 0.5, 0.8};
-    cairo_set_source_rgb(cr, edge.r, edge.g, edge.b);
+    cairo_set_source_rgb(cr, kind.edge.r, kind.edge.g, kind.edge.b);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    Rgb ink = r.kind == setfile::kindDro ? Rgb{0.6, 1.0, 0.6} : Rgb{1, 1, 1};
-    if (w >= 16) boxText(cr, describe(r), x, y, w, h, ink);  // separators stay plain
+    if (w >= 16) boxText(cr, describe(r), x, y, w, h, kind.ink);  // separators stay plain
 }
 
 void drawRecord(cairo_t* cr, setimages::Library& images, const Record& r) {
@@ -429,8 +405,7 @@ std::string keyName(uint32_t hotkey) {
     else if (vk >= 0x70 && vk <= 0x87) name = "F" + std::to_string(vk - 0x6F);
     for (const auto& n : named)
         if (n.vk == vk) name = n.name;
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%X", hotkey);
+    std::string hex = settext::hexNumber(hotkey);
     if (name.empty()) return hex;
     return hotkey > 0xFF ? name + " (" + hex + ")" : name;
 }
@@ -486,7 +461,8 @@ std::string describe(const Record& r) {
     switch (r.kind) {
     case setfile::kindDro: {
         long low = 0, high = 0;
-        if (std::sscanf(r.format.c_str(), "SDTL%ldH%ld", &low, &high) == 2)  // skinned bar
+        size_t conversion = 0;
+        if (setcheck::skinnedBar(r.format, &low, &high, &conversion))
             return "DRO\n" + code + "\nbar\n" + std::to_string(low) + "\nto\n" + std::to_string(high);
         return "DRO " + code + "\n" + utf8(r.format);
     }
@@ -502,16 +478,16 @@ std::string describe(const Record& r) {
     }
     case setfile::kindTextButton: {
         // The designer's text button: its face is the text in altText.
-        std::string face = !isNone(r.altText) && r.altText != "Text" ? r.altText
-                           : !isNone(r.image)                        ? imageStem(r.image)
-                                                                     : r.caption;
+        std::string face = !isNone(r.altText) && r.altText != setfile::styleText ? r.altText
+                           : !isNone(r.image)                                    ? imageStem(r.image)
+                                                                                 : r.caption;
         return utf8(face) + "\n" + actionText(r);
     }
     default: {
         // A kind setc does not know: its number and the first text it carries.
         std::string text;
         for (const std::string* s : {&r.altText, &r.caption})
-            if (text.empty() && !isNone(*s) && *s != "Text" && *s != "Label") text = *s;
+            if (text.empty() && !isNone(*s) && *s != setfile::styleText && *s != setfile::styleLabel) text = *s;
         if (text.empty() && !isNone(r.image)) text = imageStem(r.image);
         if (text.empty() && !isNone(r.script)) text = firstWords(r.script);
         return "kind " + std::to_string(r.kind) + (text.empty() ? "" : "\n" + utf8(text));

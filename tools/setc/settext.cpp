@@ -1,13 +1,17 @@
 #include "settext.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <type_traits>
+
+#include "setkinds.h"
 
 namespace settext {
 
+using setfile::Field;
+using setfile::FieldInfo;
 using setfile::Record;
 using setfile::ScreenSet;
+using setfile::TextShow;
 
 namespace {
 
@@ -73,11 +77,17 @@ bool nextCodePoint(const std::string& s, size_t* i, uint32_t* cp) {
     return true;
 }
 
-std::string hexByte(uint8_t b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\x%02X", b);
-    return buf;
+// v in upper-case hex, at least `digits` digits.
+std::string hexDigits(uint32_t v, size_t digits) {
+    std::string out;
+    do {
+        out.insert(out.begin(), "0123456789ABCDEF"[v & 0xF]);
+        v >>= 4;
+    } while (v || out.size() < digits);
+    return out;
 }
+
+std::string hexByte(uint8_t b) { return "\\x" + hexDigits(b, 2); }
 
 std::string quote(const std::string& bytes) {
     std::string out = "\"";
@@ -98,54 +108,87 @@ std::string quote(const std::string& bytes) {
     return out + "\"";
 }
 
-std::string dec(uint32_t v) { return std::to_string(v); }
-std::string sdec(int32_t v) { return std::to_string(v); }
-std::string hex(uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%X", v);
-    return buf;
-}
-// Small numbers read best in decimal, bit patterns such as 0xCDCD in hex.
-std::string word(uint32_t v) { return v < 0x1000 ? dec(v) : hex(v); }
+std::string dec(int64_t v) { return std::to_string(v); }
+
+// Below these a key code and a word read best in decimal; above, a page key
+// (0x800 + key) and a bit pattern such as 0xCDCD read best in hex.
+constexpr uint32_t decimalKeyLimit = 0x100;
+constexpr uint32_t decimalWordLimit = 0x1000;
 
 bool hasStyle(const Record& r) { return r.flagB == 0 || r.flagB == 1; }
 
-// Default texts of the two record styles; only meaningful when hasStyle().
-std::string defaultAltText(const Record& r) { return r.flagB == 0 ? "Text" : "None"; }
-std::string defaultCaption(const Record& r) {
-    if (r.flagB == 0) return "Text";
-    return r.hotkey == 0xFFFF || r.hotkey == 0xFFFFFFFFu ? "None" : "Label";
+// The text that string field `f` holds when its line leaves it out: fixed
+// for image and script, the record style's (flagB) for the others. False
+// when that depends on a style and the record has none.
+bool defaultText(const Record& r, Field f, std::string* text) {
+    switch (f) {
+    case Field::image: *text = setfile::noneText; return true;
+    case Field::script: *text = setfile::noneScript; return true;
+    default: break;
+    }
+    if (!hasStyle(r)) return false;
+    bool plain = r.flagB == 0;
+    switch (f) {
+    case Field::altText: *text = plain ? setfile::styleText : setfile::noneText; break;
+    case Field::caption:
+        *text = plain ? setfile::styleText : setfile::isNoKeyMark(r.hotkey) ? setfile::noneText : setfile::styleLabel;
+        break;
+    case Field::format: *text = plain ? "%4.4f" : "%+.4f"; break;
+    default: return false;
+    }
+    return true;
 }
-std::string defaultFormat(const Record& r) { return r.flagB == 0 ? "%4.4f" : "%+.4f"; }
-const char* const defaultImage = "None";
-const char* const defaultScript = "None\r\n";
+
+// How a number field is written: "" when its line leaves it out.
+std::string shownNumber(TextShow show, int64_t v) {
+    switch (show) {
+    case TextShow::minusOne: return v == 0xFFFFFFFFLL ? "-1" : dec(v);
+    case TextShow::dec: return v ? dec(v) : "";
+    case TextShow::key: return !v ? "" : v < decimalKeyLimit ? dec(v) : hexNumber(uint32_t(v));
+    case TextShow::word: return !v ? "" : v < decimalWordLimit ? dec(v) : hexNumber(uint32_t(v));
+    default: return "";
+    }
+}
+
+// Keywords of the text form beside the field names: the item that lists the
+// strings kept in the long form, and the lines after the records.
+constexpr char wideName[] = "wide";
+constexpr char coloursWord[] = "colours";
+constexpr char trailingWord[] = "trailing";
+const char* const pageWord = setfile::fieldOf(Field::page).textName;
+
+constexpr int lastTextPlace = [] {
+    int last = 0;
+    for (const FieldInfo& f : setfile::fieldInfos)
+        if (f.textPlace > last) last = f.textPlace;
+    return last;
+}();
 
 std::string recordLine(const Record& r) {
+    std::string items[lastTextPlace + 1];
+    setfile::forEachField(r, [&](Field f, const auto& value) {
+        const FieldInfo& info = setfile::fieldOf(f);
+        std::string& item = items[info.textPlace];
+        std::string name = info.textName ? info.textName : "";
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+            std::string fallback;
+            if (!defaultText(r, f, &fallback) || value != fallback) item = " " + name + "=" + quote(value);
+        } else if (info.show == TextShow::rect) {
+            item += (item.empty() ? " " + name + "=" : ",") + dec(value);
+        } else {
+            std::string shown = shownNumber(info.show, value);
+            if (!shown.empty()) item = " " + name + "=" + shown;
+        }
+    });
     std::string line = "  ";
-    const char* name = setfile::kindName(r.kind);
-    line += name ? name : dec(r.kind);
-    line += " function=" + (r.function == 0xFFFFFFFFu ? std::string("-1") : dec(r.function));
-    if (r.oemCode) line += " oemCode=" + dec(r.oemCode);
-    if (r.hotkey) line += " hotkey=" + (r.hotkey < 0x100 ? dec(r.hotkey) : hex(r.hotkey));
-    line += " rect=" + sdec(r.left) + "," + sdec(r.top) + "," + sdec(r.right) + "," + sdec(r.bottom);
-    if (r.flagA) line += " flagA=" + word(r.flagA);
-    if (r.flagB) line += " flagB=" + word(r.flagB);
-    bool styled = hasStyle(r);
-    if (!styled || r.altText != defaultAltText(r)) line += " altText=" + quote(r.altText);
-    if (!styled || r.caption != defaultCaption(r)) line += " caption=" + quote(r.caption);
-    if (!styled || r.format != defaultFormat(r)) line += " format=" + quote(r.format);
-    if (r.param1) line += " param1=" + word(r.param1);
-    if (r.param4) line += " param4=" + word(r.param4);
-    if (r.param5) line += " param5=" + word(r.param5);
-    if (r.extra) line += " extra=" + word(r.extra);
-    if (r.image != defaultImage) line += " image=" + quote(r.image);
-    if (r.script != defaultScript) line += " script=" + quote(r.script);
-    if (r.wideMask) {
-        std::string names;
-        for (int f = 0; f < setfile::stringFieldCount; ++f)
-            if (r.wideMask >> f & 1) names += (names.empty() ? "" : ",") + std::string(setfile::stringFieldName(f));
-        line += " wide=" + names;
-    }
+    const char* kind = setfile::kindName(r.kind);
+    line += kind ? kind : dec(r.kind);
+    for (const std::string& item : items) line += item;
+    std::string wide;
+    for (int i = 0; i < setfile::fieldCount; ++i)
+        if (setfile::fieldInfos[i].type == setfile::FieldType::text && r.wideMask & setfile::wideBit(Field(i)))
+            wide += (wide.empty() ? "" : ",") + std::string(setfile::fieldInfos[i].textName);
+    if (!wide.empty()) line += " " + std::string(wideName) + "=" + wide;
     return line + "\n";
 }
 
@@ -280,14 +323,40 @@ bool u32Value(Line& l, const std::string& text, uint32_t* out) {
     return true;
 }
 
+// The four rect fields are one item, "rect=left,top,right,bottom".
+constexpr int rectFieldCount = 4;
+constexpr bool rectFieldsAreTheInt32s = [] {
+    int rects = 0;
+    for (const FieldInfo& f : setfile::fieldInfos) {
+        if ((f.show == TextShow::rect) != (f.type == setfile::FieldType::i32)) return false;
+        rects += f.show == TextShow::rect;
+    }
+    return rects == rectFieldCount;
+}();
+static_assert(rectFieldsAreTheInt32s, "the rect item is the four int32 fields");
+constexpr int rectItem = [] {
+    int i = 0;
+    while (setfile::fieldInfos[i].show != TextShow::rect) ++i;
+    return i;
+}();
+
 bool rectValue(Line& l, const std::string& text, Record* r) {
-    int32_t* parts[4] = {&r->left, &r->top, &r->right, &r->bottom};
+    int32_t* parts[rectFieldCount] = {};
+    std::string names;
+    int n = 0;
+    setfile::forEachField(*r, [&](Field f, auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int32_t>) {
+            parts[n++] = &value;
+            names += (names.empty() ? "" : ",") + std::string(setfile::fieldOf(f).name);
+        }
+    });
     size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < rectFieldCount; ++i) {
+        bool last = i == rectFieldCount - 1;
         size_t comma = text.find(',', start);
-        if ((i < 3) != (comma != std::string::npos))
-            return setError(l, "rect needs four numbers: left,top,right,bottom");
-        std::string part = text.substr(start, i < 3 ? comma - start : std::string::npos);
+        if (last == (comma != std::string::npos))
+            return setError(l, std::string(setfile::fieldInfos[rectItem].textName) + " needs four numbers: " + names);
+        std::string part = text.substr(start, last ? std::string::npos : comma - start);
         int64_t v;
         if (!number(l, part, INT32_MIN, INT32_MAX, &v)) return false;
         *parts[i] = int32_t(v);
@@ -296,91 +365,87 @@ bool rectValue(Line& l, const std::string& text, Record* r) {
     return true;
 }
 
+uint32_t* u32Field(Record& r, Field field) {
+    uint32_t* found = nullptr;
+    setfile::forEachField(r, [&](Field f, auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, uint32_t>)
+            if (f == field) found = &value;
+    });
+    return found;
+}
+
+// The field that the item `name` sets (the first rect field for rect), or -1.
+int itemField(const std::string& name) {
+    for (int i = 0; i < setfile::fieldCount; ++i) {
+        const FieldInfo& f = setfile::fieldInfos[i];
+        if (f.show != TextShow::kind && f.show != TextShow::page && name == f.textName) return i;
+    }
+    return -1;
+}
+
 bool wideValue(Line& l, const std::string& text, Record* r) {
     size_t start = 0;
     for (;;) {
         size_t comma = text.find(',', start);
         std::string name = text.substr(start, comma == std::string::npos ? comma : comma - start);
-        int f = 0;
-        while (f < setfile::stringFieldCount && name != setfile::stringFieldName(f)) ++f;
-        if (f == setfile::stringFieldCount) return setError(l, "wide names an unknown string field '" + shown(name) + "'");
-        r->wideMask |= 1u << f;
+        int f = itemField(name);
+        if (f < 0 || setfile::fieldInfos[f].type != setfile::FieldType::text)
+            return setError(l, std::string(wideName) + " names an unknown string field '" + shown(name) + "'");
+        r->wideMask |= setfile::wideBit(Field(f));
         if (comma == std::string::npos) return true;
         start = comma + 1;
     }
 }
 
-enum Field {
-    fFunction, fOemCode, fHotkey, fRect, fFlagA, fFlagB, fAltText, fCaption, fFormat, fParam1,
-    fParam4, fParam5, fExtra, fImage, fScript, fWide, fieldCount
-};
-const char* const fieldNames[fieldCount] = {
-    "function", "oemCode", "hotkey", "rect",   "flagA",  "flagB", "altText", "caption",
-    "format",   "param1",  "param4", "param5", "extra", "image", "script",  "wide",
-};
-
 bool recordFromLine(Line& l, uint32_t kind, uint32_t page, Record* out) {
     Record r;
     r.kind = kind;
     r.page = page;
-    bool seen[fieldCount] = {};
-    const std::string* strings[fieldCount] = {};
-    std::string texts[fieldCount];
+    const int wideItem = setfile::fieldCount;  // the one item that is no field
+    bool seen[setfile::fieldCount + 1] = {};
+    std::string texts[setfile::fieldCount];
     while (!atEnd(l)) {
         std::string name = bareWord(l);
-        int f = 0;
-        while (f < fieldCount && name != fieldNames[f]) ++f;
-        if (f == fieldCount) return setError(l, "unknown field '" + shown(name) + "'");
+        int f = name == wideName ? wideItem : itemField(name);
+        if (f < 0) return setError(l, "unknown field '" + shown(name) + "'");
         if (seen[f]) return setError(l, "field '" + name + "' given twice");
         seen[f] = true;
         if (l.pos >= l.text->size() || (*l.text)[l.pos] != '=') return setError(l, "expected '=' after " + name);
         ++l.pos;
-        bool isString = f == fAltText || f == fCaption || f == fFormat || f == fImage || f == fScript;
-        if (isString) {
+        if (f != wideItem && setfile::fieldInfos[f].type == setfile::FieldType::text) {
             if (!quotedString(l, &texts[f])) return false;
-            strings[f] = &texts[f];
             continue;
         }
         std::string value = bareWord(l);
-        bool ok = true;
-        switch (f) {
-        case fFunction: ok = u32Value(l, value, &r.function); break;
-        case fOemCode: ok = u32Value(l, value, &r.oemCode); break;
-        case fHotkey: ok = u32Value(l, value, &r.hotkey); break;
-        case fRect: ok = rectValue(l, value, &r); break;
-        case fFlagA: ok = u32Value(l, value, &r.flagA); break;
-        case fFlagB: ok = u32Value(l, value, &r.flagB); break;
-        case fParam1: ok = u32Value(l, value, &r.param1); break;
-        case fParam4: ok = u32Value(l, value, &r.param4); break;
-        case fParam5: ok = u32Value(l, value, &r.param5); break;
-        case fExtra: ok = u32Value(l, value, &r.extra); break;
-        case fWide: ok = wideValue(l, value, &r); break;
-        }
+        bool ok = f == wideItem                                      ? wideValue(l, value, &r)
+                  : setfile::fieldInfos[f].show == TextShow::rect ? rectValue(l, value, &r)
+                                                                   : u32Value(l, value, u32Field(r, Field(f)));
         if (!ok) return false;
     }
-    if (!seen[fRect]) return setError(l, "record has no rect");
-    // Style defaults depend on flagB and hotkey, so they are filled in last.
-    bool styled = hasStyle(r);
-    auto text = [&](int f, const std::string& fallback, const char* name) {
-        if (strings[f]) return *strings[f];
-        if (!styled) setError(l, std::string(name) + " must be given when flagB is not 0 or 1");
-        return fallback;
-    };
-    r.altText = text(fAltText, defaultAltText(r), "altText");
-    r.caption = text(fCaption, defaultCaption(r), "caption");
-    r.format = text(fFormat, defaultFormat(r), "format");
+    if (!seen[rectItem]) return setError(l, std::string("record has no ") + setfile::fieldInfos[rectItem].textName);
+    // Style defaults depend on flagB and hotkey, so the strings are filled in last.
+    setfile::forEachField(r, [&](Field f, auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+            if (seen[int(f)]) value = std::move(texts[int(f)]);
+            else if (!defaultText(r, f, &value))
+                setError(l, std::string(setfile::fieldOf(f).textName) + " must be given when flagB is not 0 or 1");
+        }
+    });
     if (!l.error.empty()) return false;
-    r.image = strings[fImage] ? *strings[fImage] : defaultImage;
-    r.script = strings[fScript] ? *strings[fScript] : defaultScript;
-    for (int f = 0; f < setfile::stringFieldCount; ++f) {
-        if (setfile::stringField(r, f)->size() > setfile::maxStringLength)
-            return setError(l, std::string(setfile::stringFieldName(f)) + " is longer than 65535 bytes");
-    }
+    setfile::forEachField(r, [&](Field f, const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+            if (value.size() > setfile::maxStringLength)
+                setError(l, std::string(setfile::fieldOf(f).textName) + " is longer than " +
+                                std::to_string(setfile::maxStringLength) + " bytes");
+    });
+    if (!l.error.empty()) return false;
     *out = std::move(r);
     return true;
 }
 
 }  // namespace
+
+std::string hexNumber(uint32_t v) { return "0x" + hexDigits(v, 1); }
 
 std::string cp1252ToUtf8(const std::string& bytes) {
     std::string out;
@@ -401,9 +466,7 @@ bool utf8ToCp1252(const std::string& text, std::string* bytes, std::string* erro
         }
         uint8_t b;
         if (!byteForCodePoint(cp, &b)) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "character U+%04X has no Windows-1252 byte", cp);
-            if (error) *error = buf;
+            if (error) *error = "character U+" + hexDigits(cp, 4) + " has no Windows-1252 byte";
             return false;
         }
         out += char(b);
@@ -415,29 +478,26 @@ bool utf8ToCp1252(const std::string& text, std::string* bytes, std::string* erro
 std::string decompile(const ScreenSet& set) {
     std::string out =
         "# Screen set, setc text form. One record per line: kind, then fields by name.\n"
-        "# Left-out fields hold defaults: 0; image \"None\"; script \"None\\r\\n\"; altText,\n"
+        "# Left-out fields hold defaults: 0; image " + quote(setfile::noneText) + "; script " +
+        quote(setfile::noneScript) + "; altText,\n"
         "# caption and format the texts of the record style in flagB. Strings are UTF-8,\n"
         "# stored as Windows-1252; escapes \\\\ \\\" \\r \\n \\t \\xHH.\n";
     bool first = true;
     uint32_t page = 0;
     for (const Record& r : set.records) {
         if (first || r.page != page) {
-            out += "\npage " + dec(r.page) + "\n";
+            out += "\n" + std::string(pageWord) + " " + dec(r.page) + "\n";
             page = r.page;
             first = false;
         }
         out += recordLine(r);
     }
-    out += "\ncolours";
-    for (uint32_t c : set.colours) out += " " + hex(c);
+    out += "\n" + std::string(coloursWord);
+    for (uint32_t c : set.colours) out += " " + hexNumber(c);
     out += "\n";
     if (!set.trailing.empty()) {
-        out += "trailing ";
-        for (uint8_t b : set.trailing) {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%02X", b);
-            out += buf;
-        }
+        out += std::string(trailingWord) + " ";
+        for (uint8_t b : set.trailing) out += hexDigits(b, 2);
         out += "\n";
     }
     return out;
@@ -460,27 +520,30 @@ bool compile(const std::string& text, ScreenSet* out, std::string* error) {
         if (atEnd(l) || lineText[l.pos] == '#') continue;
         std::string head = bareWord(l);
         bool ok = true;
-        if (head == "page") {
+        if (head == pageWord) {
             uint32_t p;
-            ok = u32Value(l, bareWord(l), &p) && (atEnd(l) || setError(l, "junk after page number"));
+            ok = u32Value(l, bareWord(l), &p) && (atEnd(l) || setError(l, "junk after " + std::string(pageWord) + " number"));
             page = p;
             havePage = true;
-        } else if (head == "colours") {
-            if (haveColours) ok = setError(l, "colours given twice");
+        } else if (head == coloursWord) {
+            static_assert(setfile::colourCount == 10, "the message says ten");
+            const std::string wrongCount = std::string(coloursWord) + " needs ten values";
+            if (haveColours) ok = setError(l, std::string(coloursWord) + " given twice");
             for (size_t i = 0; ok && i < setfile::colourCount; ++i) {
                 std::string v = bareWord(l);
-                if (v.empty()) ok = setError(l, "colours needs ten values");
+                if (v.empty()) ok = setError(l, wrongCount);
                 else ok = u32Value(l, v, &set.colours[i]);
             }
-            if (ok && !atEnd(l)) ok = setError(l, "colours needs ten values");
+            if (ok && !atEnd(l)) ok = setError(l, wrongCount);
             haveColours = true;
-        } else if (head == "trailing") {
-            if (haveTrailing) ok = setError(l, "trailing given twice");
+        } else if (head == trailingWord) {
+            const std::string notHex = std::string(trailingWord) + " needs hex byte pairs";
+            if (haveTrailing) ok = setError(l, std::string(trailingWord) + " given twice");
             std::string hexText = bareWord(l);
-            if (ok && (hexText.size() % 2 != 0 || !atEnd(l))) ok = setError(l, "trailing needs hex byte pairs");
+            if (ok && (hexText.size() % 2 != 0 || !atEnd(l))) ok = setError(l, notHex);
             for (size_t i = 0; ok && i < hexText.size(); i += 2) {
                 int hi = hexDigit(hexText[i]), lo = hexDigit(hexText[i + 1]);
-                if (hi < 0 || lo < 0) ok = setError(l, "trailing needs hex byte pairs");
+                if (hi < 0 || lo < 0) ok = setError(l, notHex);
                 else set.trailing.push_back(uint8_t(hi * 16 + lo));
             }
             haveTrailing = true;
@@ -495,7 +558,7 @@ bool compile(const std::string& text, ScreenSet* out, std::string* error) {
                 else
                     kind = uint32_t(v);
             }
-            if (ok && !havePage) ok = setError(l, "record before the first page line");
+            if (ok && !havePage) ok = setError(l, "record before the first " + std::string(pageWord) + " line");
             Record r;
             if (ok && (ok = recordFromLine(l, kind, page, &r))) set.records.push_back(std::move(r));
         }
@@ -505,7 +568,7 @@ bool compile(const std::string& text, ScreenSet* out, std::string* error) {
         }
     }
     if (!haveColours) {
-        if (error) *error = "line " + std::to_string(lineNumber) + ": no colours line";
+        if (error) *error = "line " + std::to_string(lineNumber) + ": no " + coloursWord + " line";
         return false;
     }
     *out = std::move(set);

@@ -16,6 +16,7 @@
 // for canonical text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "setfile.h"
@@ -26,6 +27,9 @@ std::string decompile(const setfile::ScreenSet& set);
 
 // On failure returns false, leaves `out` untouched and puts "line N: ..." into `error`.
 bool compile(const std::string& text, setfile::ScreenSet* out, std::string* error);
+
+// A number as the text form writes a bit pattern: "0x1F".
+std::string hexNumber(uint32_t v);
 
 // Windows-1252 <-> UTF-8 for one string. cp1252ToUtf8 maps the five bytes
 // that have no character to U+FFFD; the text form escapes them instead.
