@@ -131,7 +131,7 @@ bool isLed(const Record& r) { return r.kind == kLed; }
 
 // "dro 12/1000 %4.0f", "led 56/85", "label Step", "button 32/171 Tab MPG\cycle jog step.png": what a
 // record is, in one comparable line.
-// Without `withImage` a button's image is left out, for those whose image no Part names.
+// Without `withImage` a button's image is left out, for those whose image the screens leave free.
 std::string what(const Record* r, bool withImage = true) {
     if (!r) return "nothing";
     const char* name = setfile::kindName(r->kind);
@@ -745,7 +745,7 @@ TEST_F(Conformance, RunAndMdiPages) {
     EXPECT_EQ(count([](const Record& r) { return r.page == 1 && r.kind == kLabel && (r.caption == "File" || r.caption == "Ticker0"); }), 2u);
 }
 
-// The diagnostics page (Part 3.4), row by row: each control and what stands right of it.
+// The diagnostics page, row by row: each control and what stands right of it.
 TEST_F(Conformance, DiagnosticsPositionBlock) {
     auto onPage6 = [&](auto pred) { return where([&](const Record& r) { return r.page == 6 && pred(r); }); };
     struct Row { const char* ref; std::vector<std::string> chain; };
