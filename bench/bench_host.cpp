@@ -255,6 +255,7 @@ void printUsage(const char* when, const Usage& u) {
 }
 
 const double holdLimitMs = 30.0;     // no Update may hold the host longer
+const double soakGapMs = 5.0;        // between the soak's Updates
 const DWORD handleSlack = 8;         // Wine's own caches may hold a few more
 const double heapSlackKb = 256.0;    // likewise for its heaps
 
@@ -301,7 +302,10 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
     double cyclesS = (qpcMs() - t0) / 1000.0;
     Usage afterCycles = measureUsage();
 
-    // Updates about every millisecond against a device at line speed; a
+    // Updates every few milliseconds (20 times the host's rate, so that
+    // 100 000 of them take minutes, not hours) against a device at line
+    // speed; at every millisecond the frames alone outrun what thcsim reads
+    // while it is descheduled, and writes then wait their time-out. A
     // dropped link (the device hung up) shows in the status line at the next
     // tick, and is connected again once the device is back.
     std::vector<double> hold; // freed before the end is measured
@@ -325,7 +329,7 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
         hold.push_back(h);
         wasUp = up;
         lines += countSetDro();
-        pumpUntil(qpcMs() + 1);
+        pumpUntil(qpcMs() + soakGapMs);
         if (textOf(controlAt(link, 4)) == "Desconectado") {
             ++seen;
             if (!reconnect(&failedConnects)) return fail("the device did not come back after a hang-up");
