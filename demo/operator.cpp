@@ -1,46 +1,10 @@
 #include "operator.h"
 
-#include <vector>
-
-const char linkWindowClass[] = "THCPluginV5";
-
-HWND findLinkWindow() { return FindWindowA(linkWindowClass, nullptr); }
-
-static std::string classOf(HWND w)
-{
-    char name[64] = "";
-    GetClassNameA(w, name, sizeof name);
-    return name;
-}
-
-static std::string textOf(HWND w)
-{
-    char text[256] = "";
-    GetWindowTextA(w, text, sizeof text);
-    return text;
-}
-
-// Child windows in creation order (EnumChildWindows walks the Z order, in
-// which each new control lands below the ones before it).
-static BOOL CALLBACK collectChild(HWND w, LPARAM list)
-{
-    reinterpret_cast<std::vector<HWND> *>(list)->push_back(w);
-    return TRUE;
-}
-
-static std::vector<HWND> children(HWND parent)
-{
-    std::vector<HWND> list;
-    EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&list));
-    return list;
-}
+#include "bounds.h"
 
 static HWND comboBoxOf(HWND linkWindow)
 {
-    for (HWND w : children(linkWindow))
-        if (lstrcmpiA(classOf(w).c_str(), "ComboBox") == 0)
-            return w;
-    return nullptr;
+    return linkControl(linkWindow, ctlPortList);
 }
 
 std::string listedPorts(HWND linkWindow)
@@ -49,10 +13,10 @@ std::string listedPorts(HWND linkWindow)
     std::string all;
     int count = combo ? static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0)) : 0;
     for (int i = 0; i < count; ++i) {
+        char entry[listEntrySize];
         LRESULT len = SendMessageA(combo, CB_GETLBTEXTLEN, i, 0);
-        if (len == CB_ERR || len >= 64)
+        if (len == CB_ERR || len >= static_cast<LRESULT>(sizeof entry))
             continue;
-        char entry[64];
         SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
         all += (all.empty() ? "" : " ") + std::string(entry);
     }
@@ -84,20 +48,13 @@ bool choosePort(HWND linkWindow, const char *port, std::string *error)
 
 void pressConnect(HWND linkWindow)
 {
-    HWND button = GetDlgItem(linkWindow, connectButtonId);
-    SendMessageA(linkWindow, WM_COMMAND, MAKEWPARAM(connectButtonId, BN_CLICKED),
+    HWND button = linkControl(linkWindow, ctlConnect);
+    SendMessageA(linkWindow, WM_COMMAND, MAKEWPARAM(idConnect, BN_CLICKED),
                  reinterpret_cast<LPARAM>(button));
 }
 
 std::string linkStatus(HWND linkWindow)
 {
-    // The status line is the first label after the "Conectar" button.
-    bool afterConnect = false;
-    for (HWND w : children(linkWindow)) {
-        if (GetDlgCtrlID(w) == connectButtonId)
-            afterConnect = true;
-        else if (afterConnect && lstrcmpiA(classOf(w).c_str(), "Static") == 0)
-            return textOf(w);
-    }
-    return "";
+    HWND status = linkControl(linkWindow, ctlStatus);
+    return status ? windowTextOf(status) : "";
 }

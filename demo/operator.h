@@ -1,16 +1,10 @@
 // What the operator does in the plug-in's link window, done with the window
 // messages that the clicks would produce.
 #pragma once
-#include <windows.h>
+#include "link_window.h"
 
 #include <string>
 
-// The link window's class and its "Conectar" button id, as the plug-in
-// creates them.
-extern const char linkWindowClass[];     // "THCPluginV5"
-constexpr int connectButtonId = 101;
-
-HWND findLinkWindow();
 // The ports the window's combo box lists, separated by blanks.
 std::string listedPorts(HWND linkWindow);
 // Picks `port` in the combo box. False, with the reason in *error, when the

@@ -63,6 +63,10 @@ size_t decimalLength(const char *s, bool acceptComma)
     return i;
 }
 
+// Digits handed to strtod at once; a longer run is cut. Far more than a
+// double can tell apart.
+static const size_t numberBufSize = 512;
+
 // The C runtime's decimal point now; '.' when it has none of one byte.
 static char runtimePoint()
 {
@@ -80,7 +84,7 @@ double parseDecimal(const char *s, bool acceptComma, bool *found)
         return 0.0;
     // strtod only knows the runtime's point: hand it the number with that
     // point in place of ours. Nothing else in the grammar depends on locale.
-    char number[512];
+    char number[numberBufSize];
     if (len >= sizeof number)
         len = sizeof number - 1; // a longer run of digits is cut, not overrun
     memcpy(number, s, len);

@@ -33,6 +33,9 @@ static char *copyText(const char *text)
     return copy;
 }
 
+// Room for a menu bar item's text; longer ones are not ours.
+static const int menuTextSize = 64;
+
 // Appends our entry to the host's "PlugIn Control" menu, when there is one.
 static void addMenuEntry()
 {
@@ -42,7 +45,7 @@ static void addMenuEntry()
         return;
     int count = GetMenuItemCount(bar);
     for (int pos = 0; pos < count; ++pos) {
-        char text[64] = {};
+        char text[menuTextSize] = {};
         MENUITEMINFOA info;
         memset(&info, 0, sizeof info);
         info.cbSize = sizeof info; // 48 in the 32-bit build, larger in the 64-bit one
@@ -59,6 +62,23 @@ static void addMenuEntry()
     }
 }
 
+// The plug-in's end: link, window and profile name let go. A stop saves the
+// settings first. On unload nothing may keep pointing into this module's
+// code: the window is left to the default procedure, and the class, which
+// lives on in the host's instance, goes too, or a later load would find it
+// with a stale window procedure.
+static void shutdownPlugin(bool unloading)
+{
+    if (!unloading)
+        saveSettings();
+    serialClose();
+    closeLinkWindow(unloading);
+    if (unloading)
+        UnregisterClassA(linkWindowClass, GetModuleHandleA(nullptr));
+    free(ProfileName);
+    ProfileName = nullptr;
+}
+
 extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
@@ -67,14 +87,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         // No per-thread work: spare the loader the thread notifications.
         DisableThreadLibraryCalls(module);
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-        // Unloaded while the host goes on: nothing may keep pointing into this
-        // module's code. The window class lives on in the host's instance, and
-        // a later load would otherwise find it with a stale window procedure.
-        serialClose();
-        closeLinkWindow(true);
-        UnregisterClassA(windowClassName, GetModuleHandleA(nullptr));
-        free(ProfileName);
-        ProfileName = nullptr;
+        shutdownPlugin(true); // unloaded while the host goes on
     }
     return TRUE;
 }
@@ -118,14 +131,7 @@ void __cdecl Notify(int id)
 
 void __cdecl Update() { sendFrame(); }
 
-void __cdecl StopPlug()
-{
-    saveSettings();
-    serialClose();
-    closeLinkWindow(false);
-    free(ProfileName);
-    ProfileName = nullptr;
-}
+void __cdecl StopPlug() { shutdownPlugin(false); }
 
 void __cdecl JogOn(short, short, double) {}
 void __cdecl JogOff(short) {}

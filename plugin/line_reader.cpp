@@ -16,8 +16,8 @@ int assembleByte(LineAssembler &a, char byte, char *dest, int size)
         return n;
     }
     a.rbuf[a.rpos] = byte;
-    if (++a.rpos > 254)
-        a.rpos = 0; // no line feed in 255 bytes: drop them and start over
+    if (++a.rpos > maxLineLen)
+        a.rpos = 0; // no line feed in maxLineLen + 1 bytes: drop them and start over
     return 0;
 }
 
@@ -27,7 +27,7 @@ int drainQueue(LineAssembler &reader, unsigned long queued, ReadByteFn readByte,
     const unsigned long most = maxBytesPerUpdate;
     unsigned long budget = queued < most ? queued : most;
     int taken = 0;
-    char line[256];
+    char line[lineBufSize];
     for (unsigned long i = 0; i < budget; ++i) {
         char byte;
         if (!readByte(&byte))

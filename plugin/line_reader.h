@@ -1,22 +1,19 @@
 // Gathers received bytes, one at a time, into lines ended by a line feed, and
 // takes the bytes that wait in the driver's receive queue.
 #pragma once
+#include "bounds.h"
 
 struct LineAssembler {
-    char rbuf[256]; // bytes of the line being gathered
-    int rpos;       // where the next byte goes, 0 to 254
+    char rbuf[lineBufSize]; // bytes of the line being gathered
+    int rpos;               // where the next byte goes, 0 to maxLineLen
 };
 
 // Takes one received byte. On a line feed copies the gathered line, terminated
 // and cut to size - 1 bytes, into dest and returns its length (a carriage
 // return before the line feed is kept); otherwise returns 0. A line feed alone
-// also returns 0. After 255 bytes without a line feed the gathered bytes are
-// dropped and gathering starts over, so a line never passes 254 bytes.
+// also returns 0. After maxLineLen + 1 bytes without a line feed the gathered
+// bytes are dropped and gathering starts over, so a line never passes maxLineLen.
 int assembleByte(LineAssembler &a, char byte, char *dest, int size);
-
-// Most bytes one Update takes from the queue, so a chatty device cannot hold
-// the host for long while the shown voltage stays current.
-enum { maxBytesPerUpdate = 512 };
 
 // Reads one byte: 1 when one came, 0 when none did (time-out or failure).
 typedef int (*ReadByteFn)(char *byte);

@@ -11,7 +11,7 @@
 #include <cstring>
 
 int cfgSent = 0;
-char lastTelemetry[512];
+char lastTelemetry[telemetryBufSize];
 int lastTelemetryLen = 0;
 
 static LineAssembler reader; // outlives connections, like the device's stream
@@ -32,25 +32,6 @@ void sendCFG()
     serialWrite("CFG:SAVE\n");
 }
 
-static void readHost()
-{
-    if (GetDRO) {
-        cfgVSetpoint = GetDRO(1006);
-        cfgStartDelay = GetDRO(1001);
-        cfgIHS = GetDRO(1002);
-        cfgVelTHC = GetDRO(1003);
-        cfgVelProbe = GetDRO(1004);
-        cfgVelMinTHC = GetDRO(1007);
-    }
-    if (GetLED) {
-        enableProbe = GetLED(1000) ? 1 : 0;
-        enableArranca = GetLED(1001) ? 1 : 0;
-        enableTransfer = GetLED(1002) ? 1 : 0;
-        enableReturn = GetLED(1003) ? 1 : 0;
-        enableTHC = GetLED(1005) ? 1 : 0;
-    }
-}
-
 static void takeLine(const char *line)
 {
     strncpy(lastTelemetry, line, sizeof lastTelemetry - 1);
@@ -60,7 +41,7 @@ static void takeLine(const char *line)
     // No marker (-1), a negative figure or one past the double range leaves
     // the DRO as it was.
     if (std::isfinite(volts) && volts >= 0.0 && SetDRO)
-        SetDRO(1000, volts);
+        SetDRO(arcVoltageDro, volts);
 }
 
 void sendFrame()
@@ -68,7 +49,7 @@ void sendFrame()
     if (!connected)
         return;
     sendCFG();
-    readHost();
+    readHostSettings(GetDRO, GetLED);
 
     char frame[frameBufSize];
     formatFrame(currentFrameInput(), frame, sizeof frame);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 HANDLE hSerial = INVALID_HANDLE_VALUE;
-char comPort[16];
+char comPort[portNameSize];
 int connected = 0;
 
 static void devicePath(const char *name, char *path, size_t size)
@@ -17,7 +17,7 @@ static void devicePath(const char *name, char *path, size_t size)
 
 static HANDLE openPort(const char *name)
 {
-    char path[32];
+    char path[devicePathSize];
     devicePath(name, path, sizeof path);
     // Exclusive, synchronous: one owner, and every read/write returns within
     // the time-outs below instead of through overlapped completion.
@@ -134,8 +134,8 @@ int serialQueued(unsigned long *queued)
 void enumPorts(HWND comboBox)
 {
     SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
-    for (int i = 1; i <= 256; ++i) {
-        char name[16];
+    for (int i = 1; i <= maxPortNumber; ++i) {
+        char name[portNameSize];
         snprintf(name, sizeof name, "COM%d", i);
         // A port that opens now exists and is free; nothing is configured.
         HANDLE h = openPort(name);

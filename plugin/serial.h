@@ -1,9 +1,11 @@
 // The serial link to the THC device: one COM port at a time, synchronous I/O.
 #pragma once
+#include "bounds.h"
+
 #include <windows.h>
 
 extern HANDLE hSerial;   // the open port, or INVALID_HANDLE_VALUE
-extern char comPort[16]; // the port last asked for, such as "COM3"
+extern char comPort[portNameSize]; // the port last asked for, such as "COM3"
 extern int connected;    // 1 exactly while hSerial is valid
 
 // 1 when the port is open; 0 with the failed open's code still in GetLastError.

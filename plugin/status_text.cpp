@@ -1,5 +1,7 @@
 #include "status_text.h"
 
+#include "window_ids.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -8,17 +10,17 @@ void formatOpenError(unsigned long code, const char *port, char *buf, size_t siz
     switch (code) {
     case 2:   // file not found
     case 3:   // path not found
-        snprintf(buf, size, "Error: %s no existe", port);
+        snprintf(buf, size, textPortMissingFormat, port);
         break;
     case 5:   // access denied
-        snprintf(buf, size, "Error: %s acceso denegado", port);
+        snprintf(buf, size, textAccessDeniedFormat, port);
         break;
     case 32:  // sharing violation: another program holds the port
     case 170: // busy: the driver reports the port in use
-        snprintf(buf, size, "Error: %s ya esta en uso", port);
+        snprintf(buf, size, textPortBusyFormat, port);
         break;
     default:
-        snprintf(buf, size, "Error al abrir %s (codigo %lu)", port, code);
+        snprintf(buf, size, textOpenErrorFormat, port, code);
         break;
     }
 }
@@ -51,7 +53,7 @@ void refreshStatus(HeldStatus &held, int connected, const char *port, char *buf,
     if (held.text[0])
         snprintf(buf, size, "%s", held.text);
     else if (connected)
-        snprintf(buf, size, "OK - %s", port);
+        snprintf(buf, size, textConnectedFormat, port);
     else
-        snprintf(buf, size, "Desconectado");
+        snprintf(buf, size, "%s", textDisconnected);
 }

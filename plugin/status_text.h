@@ -1,6 +1,8 @@
 // Status texts of the link window: open failures, the received line, and what
 // the status line shows on each refresh.
 #pragma once
+#include "bounds.h"
+
 #include <cstddef>
 
 // The text for a port that failed to open with the given last-error code.
@@ -13,7 +15,7 @@ void formatRxLine(const char *line, char *buf, size_t size);
 // connect did nothing ("Selecciona un puerto", an open failure). text is
 // empty while none is held.
 struct HeldStatus {
-    char text[64];
+    char text[statusTextSize];
     int connected; // the link state it was shown under
 };
 

@@ -15,8 +15,8 @@ HWND hTxView = 0;
 HWND hRxView = 0;
 HFONT hFont = 0;
 
-const char windowClassName[] = "THCPluginV5";
 static const UINT_PTR refreshTimer = 1;
+static const UINT refreshMs = 100;
 // Asks the window's own thread to destroy it (see closeLinkWindow).
 static const UINT msgDestroySelf = WM_APP + 1;
 // How long another thread waits for the window's thread to do so. Under
@@ -28,11 +28,24 @@ static const char fontProp[] = "THCPluginV5.font";
 
 static HeldStatus heldStatus; // why the last connect did nothing, while it stands
 
-static HWND addControl(HWND parent, const char *cls, const char *text, DWORD style, int x,
-                       int y, int w, int h, int id)
+// The window class and styles of each kind of control.
+struct KindClass {
+    const char *cls;
+    DWORD style;
+};
+static const KindClass kindClasses[] = {
+    {"STATIC", 0},                                     // kindLabel
+    {"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST},       // kindPortList
+    {"BUTTON", BS_PUSHBUTTON},                         // kindButton
+    {"EDIT", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL}, // kindView
+};
+
+static HWND addControl(HWND parent, const LinkControlRow &row)
 {
-    return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), 0, nullptr);
+    const KindClass &k = kindClasses[row.kind];
+    return CreateWindowExA(0, k.cls, row.text, WS_CHILD | WS_VISIBLE | k.style, row.x, row.y,
+                           row.w, row.h, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), 0, nullptr);
 }
 
 void showWindow()
@@ -48,43 +61,40 @@ void showWindow()
     wc.hInstance = inst;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = windowClassName;
+    wc.lpszClassName = linkWindowClass;
     // A class left behind by an earlier load of this plug-in whose window
     // outlived it points at the default procedure: register ours instead.
     WNDCLASSA existing;
-    if (GetClassInfoA(inst, windowClassName, &existing) && existing.lpfnWndProc != WndProc)
-        UnregisterClassA(windowClassName, inst);
+    if (GetClassInfoA(inst, linkWindowClass, &existing) && existing.lpfnWndProc != WndProc)
+        UnregisterClassA(linkWindowClass, inst);
     RegisterClassA(&wc); // fails harmlessly when an earlier window registered it
-    hWnd = CreateWindowExA(0, windowClassName, "THC-Kuv V5 Plugin",
+    hWnd = CreateWindowExA(0, linkWindowClass, linkWindowTitle,
                            WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-                           CW_USEDEFAULT, 440, 260, nullptr, nullptr, inst, nullptr);
+                           CW_USEDEFAULT, linkWindowWidth, linkWindowHeight, nullptr, nullptr,
+                           inst, nullptr);
     if (hWnd)
         ShowWindow(hWnd, SW_SHOW);
 }
 
 static void onCreate(HWND hwnd)
 {
-    hFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
+    hFont = CreateFontA(viewFontHeight, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                        "Consolas");
+                        viewFontFace);
     SetPropA(hwnd, fontProp, hFont);
-    const DWORD view = WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
-    addControl(hwnd, "STATIC", "Puerto COM:", 0, 10, 10, 100, 20, 0);
-    hCombo = addControl(hwnd, "COMBOBOX", "", WS_VSCROLL | CBS_DROPDOWNLIST, 120, 10, 120, 200, 0);
-    enumPorts(hCombo);
-    addControl(hwnd, "BUTTON", "Conectar", BS_PUSHBUTTON, 250, 10, 80, 24, idConnect);
-    addControl(hwnd, "BUTTON", "Desconectar", BS_PUSHBUTTON, 335, 10, 80, 24, idDisconnect);
-    hStatusLbl = addControl(hwnd, "STATIC", "Desconectado", 0, 10, 45, 400, 20, 0);
-    addControl(hwnd, "STATIC", "TX (enviado al THC):", 0, 10, 75, 400, 16, 0);
-    hTxView = addControl(hwnd, "EDIT", "", view, 10, 93, 400, 20, 0);
-    addControl(hwnd, "STATIC", "RX (recibido del THC):", 0, 10, 121, 400, 16, 0);
-    hRxView = addControl(hwnd, "EDIT", "", view, 10, 139, 400, 20, 0);
-    addControl(hwnd, "BUTTON", "Conectar y Cerrar", BS_PUSHBUTTON, 10, 169, 120, 24,
-               idConnectAndClose);
-    addControl(hwnd, "BUTTON", "Desconectar", BS_PUSHBUTTON, 140, 169, 100, 24, idDisconnect2);
+    HWND made[linkControlCount];
+    for (int i = 0; i < linkControlCount; ++i) {
+        made[i] = addControl(hwnd, linkControls[i]);
+        if (i == ctlPortList)
+            enumPorts(made[i]); // filled before the buttons exist
+    }
+    hCombo = made[ctlPortList];
+    hStatusLbl = made[ctlStatus];
+    hTxView = made[ctlTxView];
+    hRxView = made[ctlRxView];
     SendMessageA(hTxView, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
     SendMessageA(hRxView, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
-    SetTimer(hwnd, refreshTimer, 100, nullptr);
+    SetTimer(hwnd, refreshTimer, refreshMs, nullptr);
 }
 
 static void onTimer()
@@ -155,7 +165,7 @@ void updateDisp()
 {
     if (!hWnd || !IsWindowVisible(hWnd))
         return;
-    char text[64];
+    char text[statusTextSize];
     refreshStatus(heldStatus, connected, comPort, text, sizeof text);
     SetWindowTextA(hStatusLbl, text);
 
@@ -164,7 +174,7 @@ void updateDisp()
         if (connected)
             formatReadable(currentFrameInput(), tx, sizeof tx);
         else
-            snprintf(tx, sizeof tx, "(sin conexion)");
+            snprintf(tx, sizeof tx, "%s", textNoLink);
         SetWindowTextA(hTxView, tx);
     }
     if (hRxView && lastTelemetryLen > 0) {
@@ -172,7 +182,7 @@ void updateDisp()
         if (connected)
             formatRxLine(lastTelemetry, rx, sizeof rx);
         else
-            snprintf(rx, sizeof rx, "(sin conexion)");
+            snprintf(rx, sizeof rx, "%s", textNoLink);
         SetWindowTextA(hRxView, rx);
     }
 }
@@ -189,9 +199,9 @@ void doConnect()
     int sel = static_cast<int>(SendMessageA(hCombo, CB_GETCURSEL, 0, 0));
     // CB_GETLBTEXT takes no buffer size: check the entry fits before fetching.
     LRESULT len = sel == CB_ERR ? CB_ERR : SendMessageA(hCombo, CB_GETLBTEXTLEN, sel, 0);
-    char port[32];
+    char port[listEntrySize];
     if (len == CB_ERR || len >= static_cast<LRESULT>(sizeof port)) {
-        showHeld("Selecciona un puerto");
+        showHeld(textChoosePort);
         return;
     }
     SendMessageA(hCombo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(port));
@@ -200,7 +210,7 @@ void doConnect()
         return;
     }
     DWORD code = GetLastError();
-    char text[64];
+    char text[statusTextSize];
     formatOpenError(code, port, text, sizeof text);
     showHeld(text);
 }

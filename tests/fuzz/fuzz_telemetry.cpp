@@ -11,10 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     LineAssembler a{};
-    char line[256];
+    char line[lineBufSize];
     for (size_t i = 0; i < size; ++i) {
         int n = assembleByte(a, static_cast<char>(data[i]), line, sizeof line);
-        if (n > 254 || a.rpos < 0 || a.rpos > 254)
+        if (n > maxLineLen || a.rpos < 0 || a.rpos > maxLineLen)
             abort();
         if (n == 0)
             continue;

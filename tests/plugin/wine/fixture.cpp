@@ -29,9 +29,7 @@ std::vector<std::string> fileLines(const std::string &path)
 
 std::string windowText(HWND window)
 {
-    char buf[1024] = {};
-    GetWindowTextA(window, buf, sizeof buf);
-    return buf;
+    return windowTextOf(window);
 }
 
 void PluginHost::SetUp()
@@ -69,7 +67,12 @@ std::string PluginHost::nameProfile(const std::string &stem, const std::string &
 
 HWND PluginHost::linkWindow() const
 {
-    return FindWindowA("THCPluginV5", nullptr);
+    return findLinkWindow();
+}
+
+HWND PluginHost::control(LinkControl which) const
+{
+    return linkControl(linkWindow(), which);
 }
 
 static BOOL CALLBACK collect(HWND child, LPARAM list)
@@ -86,23 +89,25 @@ std::vector<HWND> PluginHost::controls() const
     return list;
 }
 
-// Control positions in creation order: status label 4, TX view 6, RX view 8.
+std::string PluginHost::controlText(LinkControl which) const
+{
+    HWND c = control(which);
+    return c ? windowText(c) : "<no window>";
+}
+
 std::string PluginHost::status() const
 {
-    auto c = controls();
-    return c.size() == 11 ? windowText(c[4]) : "<no window>";
+    return controlText(ctlStatus);
 }
 
 std::string PluginHost::txView() const
 {
-    auto c = controls();
-    return c.size() == 11 ? windowText(c[6]) : "<no window>";
+    return controlText(ctlTxView);
 }
 
 std::string PluginHost::rxView() const
 {
-    auto c = controls();
-    return c.size() == 11 ? windowText(c[8]) : "<no window>";
+    return controlText(ctlRxView);
 }
 
 void PluginHost::click(int id) const
@@ -112,10 +117,10 @@ void PluginHost::click(int id) const
 
 bool PluginHost::selectPort(const std::string &port) const
 {
-    auto c = controls();
-    if (c.size() != 11)
+    HWND combo = control(ctlPortList);
+    if (!combo)
         return false;
-    return SendMessageA(c[1], CB_SELECTSTRING, static_cast<WPARAM>(-1),
+    return SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                         reinterpret_cast<LPARAM>(port.c_str())) != CB_ERR;
 }
 
@@ -124,7 +129,7 @@ bool PluginHost::connectTo(const std::string &port)
     plugin.Config();
     if (!selectPort(port))
         return false;
-    click(101);
+    click(idConnect);
     return status() == "OK - " + port;
 }
 

@@ -2,6 +2,7 @@
 // window per test, the ports and folders the driver script prepared.
 #pragma once
 #include "device.h"
+#include "link_window.h"
 #include "testhost.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,9 @@ protected:
     std::string nameProfile(const std::string &stem, const std::string &iniText = "");
 
     HWND linkWindow() const;
-    std::vector<HWND> controls() const;
+    std::vector<HWND> controls() const; // in creation order
+    HWND control(LinkControl which) const;
+    std::string controlText(LinkControl which) const; // "<no window>" without it
     std::string status() const;
     std::string txView() const;
     std::string rxView() const;

@@ -163,7 +163,7 @@ TEST_F(PluginLifecycle, UnloadingLeavesNoWindowOrClassBehind)
     thcUnloadPlugin(&plugin);
     EXPECT_FALSE(linkWindow());
     WNDCLASSA wc;
-    EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), "THCPluginV5", &wc));
+    EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), linkWindowClass, &wc));
 
     std::string error;
     ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
@@ -197,7 +197,7 @@ void pumpWhileWindow(HWND w)
 bool classRegistered()
 {
     WNDCLASSA wc;
-    return GetClassInfoA(GetModuleHandleA(nullptr), "THCPluginV5", &wc) != 0;
+    return GetClassInfoA(GetModuleHandleA(nullptr), linkWindowClass, &wc) != 0;
 }
 
 TEST_F(PluginLifecycle, StopAndUnloadFromASecondThread)
@@ -240,7 +240,7 @@ TEST_F(PluginLifecycle, StopAndUnloadWhileTheWindowsThreadIsBusy)
     onSecondThread([&] { plugin.StopPlug(); }, false);
     EXPECT_TRUE(IsWindow(old));
     plugin.Config(); // a new window, while the old one waits for its end
-    HWND current = linkWindow() == old ? FindWindowExA(nullptr, old, "THCPluginV5", nullptr)
+    HWND current = linkWindow() == old ? FindWindowExA(nullptr, old, linkWindowClass, nullptr)
                                        : linkWindow();
     ASSERT_TRUE(current);
     ASSERT_NE(current, old);
@@ -253,7 +253,7 @@ TEST_F(PluginLifecycle, StopAndUnloadWhileTheWindowsThreadIsBusy)
     plugin.Config();
     EXPECT_EQ(linkWindow(), current);
     EXPECT_TRUE(IsWindowVisible(current));
-    EXPECT_TRUE(SendMessageA(controls().at(6), WM_GETFONT, 0, 0));
+    EXPECT_TRUE(SendMessageA(control(ctlTxView), WM_GETFONT, 0, 0));
 
     // Unloaded meanwhile: the window no longer reaches the freed code; its
     // ticks and its close go to the default procedure.

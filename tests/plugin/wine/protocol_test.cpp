@@ -67,7 +67,7 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
     EXPECT_EQ(deviceRead(device), frame + frame);
 
     // A new connection starts over with the configuration.
-    click(102);
+    click(idDisconnect);
     EXPECT_EQ(status(), "Desconectado");
     thcHostClearLog();
     plugin.Update();

@@ -89,7 +89,7 @@ TEST_F(PluginWindow, LayoutTextsAndFonts)
             EXPECT_FALSE(font); // labels and buttons keep the system font
         }
     }
-    EXPECT_EQ(GetWindowLongA(c[1], GWL_STYLE) & CBS_SORT, 0);
+    EXPECT_EQ(GetWindowLongA(c[ctlPortList], GWL_STYLE) & CBS_SORT, 0);
 }
 
 TEST_F(PluginWindow, PortListHoldsThePortsThatOpen)
@@ -106,7 +106,7 @@ TEST_F(PluginWindow, PortListHoldsThePortsThatOpen)
         }
     }
     plugin.Config();
-    HWND combo = controls().at(1);
+    HWND combo = control(ctlPortList);
     std::vector<std::string> listed;
     for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
         char buf[32] = {};
@@ -129,18 +129,18 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
     EXPECT_EQ(txView(), "(sin conexion)");
     EXPECT_EQ(rxView(), ""); // never touched before a line arrives
 
-    click(101); // nothing chosen
+    click(idConnect); // nothing chosen
     EXPECT_EQ(status(), "Selecciona un puerto");
 
     ASSERT_TRUE(selectPort(port));
-    click(101);
+    click(idConnect);
     EXPECT_EQ(status(), "OK - " + port);
     EXPECT_EQ(txView(), "140,500,3500,90%,70%,10%,1,1,1,1,0,1,0,0,0,0,0,0,0");
     EXPECT_EQ(rxView(), "");
 
-    for (int id : {102, 104}) {
+    for (int id : {idDisconnect, idDisconnect2}) {
         SCOPED_TRACE(id);
-        click(101);
+        click(idConnect);
         EXPECT_EQ(status(), "OK - " + port);
         click(id);
         EXPECT_EQ(status(), "Desconectado");
@@ -150,17 +150,17 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
 
     // Once a line has come in, the RX view shows it while connected.
     openDevice(env("THC_PORT_DEVICE"));
-    click(101);
+    click(idConnect);
     plugin.Update();
     deviceWrite(device, "V:88.5 ARC\n");
     Sleep(300); // time for the bytes to cross the pty pair
     plugin.Update();
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:88.5 ARC");
-    click(104);
+    click(idDisconnect2);
     EXPECT_EQ(rxView(), "(sin conexion)");
     // A new connection shows the earlier line again.
-    click(101);
+    click(idConnect);
     EXPECT_EQ(rxView(), "V:88.5 ARC");
 }
 
@@ -169,7 +169,7 @@ TEST_F(PluginWindow, WhyAPortDidNotOpenStaysUntilTheOperatorActs)
     std::string port = env("THC_PORT_PLUGIN");
     nameProfile("failed");
     plugin.Config();
-    HWND combo = controls().at(1);
+    HWND combo = control(ctlPortList);
     // Nothing links this port, and no serial device backs it.
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("COM250"));
 
@@ -177,7 +177,7 @@ TEST_F(PluginWindow, WhyAPortDidNotOpenStaysUntilTheOperatorActs)
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
     ASSERT_TRUE(selectPort("COM250"));
-    click(101);
+    click(idConnect);
     EXPECT_EQ(status(), "Error: COM250 no existe");
     thcPumpMessages(350); // ticks refresh the views, not the reason
     EXPECT_EQ(status(), "Error: COM250 no existe");
@@ -186,14 +186,14 @@ TEST_F(PluginWindow, WhyAPortDidNotOpenStaysUntilTheOperatorActs)
     EXPECT_EQ(deviceRead(device), "") << "the first port is still open";
 
     // The next button press puts the link state back.
-    click(102);
+    click(idDisconnect);
     EXPECT_EQ(status(), "Desconectado");
     ASSERT_TRUE(selectPort(port));
-    click(101);
+    click(idConnect);
     EXPECT_EQ(status(), "OK - " + port);
     // Nothing chosen is also a reason that stands, here while connected.
     SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    click(101);
+    click(idConnect);
     EXPECT_EQ(status(), "Selecciona un puerto");
     thcPumpMessages(250);
     EXPECT_EQ(status(), "Selecciona un puerto");
@@ -204,11 +204,11 @@ TEST_F(PluginWindow, WhyAPortDidNotOpenStaysUntilTheOperatorActs)
     EXPECT_EQ(status(), "Desconectado");
 
     // An entry too long for the port buffer is refused, not copied.
-    combo = controls().at(1);
+    combo = control(ctlPortList);
     std::string longName(40, 'C');
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longName.c_str()));
     ASSERT_TRUE(selectPort(longName));
-    click(101);
+    click(idConnect);
     EXPECT_EQ(status(), "Selecciona un puerto");
 }
 
@@ -220,12 +220,12 @@ TEST_F(PluginWindow, PortThatRefusesItsLineSettingsDoesNotOpen)
     if (port.empty())
         GTEST_SKIP() << "the driver script made no such port";
     plugin.Config();
-    HWND combo = controls().at(1);
+    HWND combo = control(ctlPortList);
     if (SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                      reinterpret_cast<LPARAM>(port.c_str())) == CB_ERR)
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port.c_str()));
     ASSERT_TRUE(selectPort(port));
-    click(101);
+    click(idConnect);
     std::string why = status();
     EXPECT_EQ(why.rfind("Error", 0), 0u) << why;
     EXPECT_NE(why.find(port), std::string::npos) << why;
@@ -240,13 +240,13 @@ TEST_F(PluginWindow, ConnectAndCloseHidesWhateverTheOutcome)
     std::string port = env("THC_PORT_PLUGIN");
     plugin.Config();
     HWND w = linkWindow();
-    click(103); // nothing chosen
+    click(idConnectAndClose); // nothing chosen
     EXPECT_FALSE(IsWindowVisible(w));
 
     plugin.Config();
     EXPECT_TRUE(IsWindowVisible(w));
     ASSERT_TRUE(selectPort(port));
-    click(103);
+    click(idConnectAndClose);
     EXPECT_FALSE(IsWindowVisible(w));
     plugin.Config();
     EXPECT_EQ(linkWindow(), w);
@@ -260,7 +260,7 @@ TEST_F(PluginWindow, CloseBoxHidesAndKeepsTheLink)
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
     HWND w = linkWindow();
-    HWND combo = controls().at(1);
+    HWND combo = control(ctlPortList);
     LRESULT selection = SendMessageA(combo, CB_GETCURSEL, 0, 0);
     SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
     thcPumpMessages(50);

@@ -1,0 +1,157 @@
+// The settings table with the settings file and the host swapped for
+// in-memory fakes: what load, save and the host read do with each row.
+#include "setting_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::map<std::string, std::string> stored;           // the fake file's section
+std::vector<std::pair<std::string, std::string>> written; // in write order
+std::vector<int> hostCalls;                           // DRO/LED numbers asked for
+
+void readFake(const char *key, char *text, size_t size)
+{
+    auto it = stored.find(key);
+    snprintf(text, size, "%s", it == stored.end() ? "" : it->second.c_str());
+}
+
+void writeFake(const char *key, const char *text)
+{
+    written.emplace_back(key, text);
+    stored[key] = text;
+}
+
+double droFake(int dro)
+{
+    hostCalls.push_back(dro);
+    return dro + 0.25;
+}
+
+int ledFake(int led)
+{
+    hostCalls.push_back(led);
+    return led == 1001 ? 0 : led; // any non-zero counts as on
+}
+
+// The value a row's variable holds now.
+double valueOf(const char *key)
+{
+    for (size_t i = 0; i < settingCount; ++i)
+        if (std::string(settingRows[i].key) == key)
+            return settingRows[i].number ? *settingRows[i].number : *settingRows[i].flag;
+    ADD_FAILURE() << "no setting " << key;
+    return -12345;
+}
+
+class SettingTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        stored.clear();
+        written.clear();
+        hostCalls.clear();
+        loadSettingsFrom(readFake); // an empty file: every default
+    }
+};
+
+TEST_F(SettingTable, EmptyFileGivesTheDefaults)
+{
+    struct { const char *key; double value; } defaults[] = {
+        {"VSetpoint", 140.0}, {"StartDelay", 0.5}, {"IHS", 7.0}, {"VelTHC", 90.0},
+        {"VelProbe", 70.0}, {"VelMinTHC", 10.0}, {"StepsPerMM", 500.0},
+        {"ProbeEnable", 1}, {"ArrancaPlasma", 1}, {"Transfer", 1}, {"ReturnUp", 1},
+        {"THCEnable", 1}, {"InvProbe", 0}, {"InvReady", 0}, {"InvProbeEnable", 0},
+        {"InvDir", 0},
+    };
+    ASSERT_EQ(settingCount, sizeof defaults / sizeof defaults[0]);
+    for (const auto &d : defaults)
+        EXPECT_EQ(valueOf(d.key), d.value) << d.key;
+    // The frame sees the same values.
+    FrameInput in = currentFrameInput();
+    EXPECT_EQ(in.vSetpoint, 140.0);
+    EXPECT_EQ(in.stepsPerMM, 500.0);
+    EXPECT_EQ(in.enableTHC, 1);
+    EXPECT_EQ(in.invDir, 0);
+}
+
+TEST_F(SettingTable, StoredTextsAsTheyLoad)
+{
+    struct { const char *key, *text; double value; } cases[] = {
+        {"StartDelay", "", 0.5},        // empty value: the default
+        {"StartDelay", "abc", 0.0},     // not a number: 0
+        {"StartDelay", "0.25", 0.25},
+        {"StartDelay", "0,75", 0.75},   // saved under a comma locale
+        {"VSetpoint", " 120.5V", 120.5},
+        {"ProbeEnable", "0.9", 0},      // integers are cut toward zero
+        {"ProbeEnable", "2", 2},        // kept as read until the host refreshes it
+        {"ProbeEnable", "", 1},
+        {"InvDir", "-0.5", 0},
+        {"InvDir", "1.9", 1},
+        {"InvProbeEnable", "", 0},
+    };
+    for (const auto &c : cases) {
+        stored = {{c.key, c.text}};
+        loadSettingsFrom(readFake);
+        EXPECT_EQ(valueOf(c.key), c.value) << c.key << "=" << c.text;
+    }
+}
+
+TEST_F(SettingTable, SaveWritesTheSevenNumbersInOrderAndReadsBack)
+{
+    stored = {{"VSetpoint", "150.25"}, {"IHS", "-1.5"}, {"ProbeEnable", "0"},
+              {"InvDir", "1"}, {"StepsPerMM", "1e3"}};
+    loadSettingsFrom(readFake);
+    stored.clear();
+    saveSettingsTo(writeFake);
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"VSetpoint", "150.250"}, {"StartDelay", "0.500"}, {"IHS", "-1.500"},
+        {"VelTHC", "90.000"},     {"VelProbe", "70.000"},  {"VelMinTHC", "10.000"},
+        {"StepsPerMM", "1000.000"},
+    };
+    EXPECT_EQ(written, expected); // no flag is ever written
+
+    // What was saved loads as the same values.
+    loadSettingsFrom(readFake);
+    EXPECT_EQ(valueOf("VSetpoint"), 150.25);
+    EXPECT_EQ(valueOf("IHS"), -1.5);
+    EXPECT_EQ(valueOf("ProbeEnable"), 1); // not saved: the default again
+}
+
+TEST_F(SettingTable, HostReadAsksDrosThenLedsInOrder)
+{
+    stored = {{"StepsPerMM", "400"}, {"InvReady", "1"}};
+    loadSettingsFrom(readFake);
+    readHostSettings(droFake, ledFake);
+    EXPECT_EQ(hostCalls,
+              (std::vector<int>{1006, 1001, 1002, 1003, 1004, 1007, 1000, 1001, 1002, 1003, 1005}));
+    struct { const char *key; double value; } after[] = {
+        {"VSetpoint", 1006.25}, {"StartDelay", 1001.25}, {"IHS", 1002.25},
+        {"VelTHC", 1003.25},    {"VelProbe", 1004.25},   {"VelMinTHC", 1007.25},
+        {"StepsPerMM", 400},    // never read from the host
+        {"ProbeEnable", 1},     {"ArrancaPlasma", 0}, {"Transfer", 1}, {"ReturnUp", 1},
+        {"THCEnable", 1},       {"InvReady", 1},      // inversions only from the file
+    };
+    for (const auto &a : after)
+        EXPECT_EQ(valueOf(a.key), a.value) << a.key;
+}
+
+TEST_F(SettingTable, MissingHostCallbacksLeaveTheirSettings)
+{
+    stored = {{"VSetpoint", "99"}, {"Transfer", "5"}};
+    loadSettingsFrom(readFake);
+    readHostSettings(nullptr, ledFake);
+    EXPECT_EQ(valueOf("VSetpoint"), 99.0);
+    EXPECT_EQ(valueOf("Transfer"), 1);
+    readHostSettings(droFake, nullptr);
+    EXPECT_EQ(valueOf("VSetpoint"), 1006.25);
+    EXPECT_EQ(valueOf("ArrancaPlasma"), 0);
+}
+
+} // namespace
