@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "link_window.h"
 #include "serial.h"
 #include "testhost.h"
 
@@ -129,7 +130,7 @@ HWND setUpHost(const char* dll, ThcPlugin* plugin, HWND* mach3, char* ini, size_
     double t0 = qpcMs();
     plugin->Notify(200);
     *windowMs = qpcMs() - t0;
-    return FindWindowA("THCPluginV5", nullptr);
+    return findLinkWindow();
 }
 
 void tearDownHost(ThcPlugin* plugin, HWND mach3, const char* ini) {
@@ -139,26 +140,12 @@ void tearDownHost(ThcPlugin* plugin, HWND mach3, const char* ini) {
     thcUnloadPlugin(plugin);
 }
 
-// The link window's controls in creation order: 1 the port list, 2 Conectar,
-// 3 Desconectar, 4 the status line.
-HWND controlAt(HWND link, int index) {
-    HWND c = link ? GetWindow(link, GW_CHILD) : nullptr;
-    for (int i = 0; c && i < index; i++) c = GetWindow(c, GW_HWNDNEXT);
-    return c;
-}
-
-std::string textOf(HWND w) {
-    char buf[128] = {};
-    GetWindowTextA(w, buf, sizeof buf);
-    return buf;
-}
-
 // Chooses the port and presses Conectar; true when the status reads "OK - port".
 bool connectFromWindow(HWND link, const char* port) {
-    if (SendMessageA(controlAt(link, 1), CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(port)) == CB_ERR)
+    if (SendMessageA(linkControl(link, ctlPortList), CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(port)) == CB_ERR)
         return false;
-    SendMessageA(controlAt(link, 2), BM_CLICK, 0, 0);
-    return textOf(controlAt(link, 4)) == std::string("OK - ") + port;
+    SendMessageA(linkControl(link, ctlConnect), BM_CLICK, 0, 0);
+    return windowTextOf(linkControl(link, ctlStatus)) == std::string("OK - ") + port;
 }
 
 int runUpdates(const char* dll, const char* port, double seconds, bool silent) {
@@ -167,7 +154,7 @@ int runUpdates(const char* dll, const char* port, double seconds, bool silent) {
     char ini[MAX_PATH];
     double windowMs = 0;
     HWND link = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
-    if (!controlAt(link, 4)) return fail("the link window or its controls did not appear");
+    if (!linkControl(link, ctlStatus)) return fail("the link window or its controls did not appear");
     if (!connectFromWindow(link, port))
         return fail("the port did not connect from the link window (is thcsim running on it?)");
 
@@ -265,8 +252,8 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
     char ini[MAX_PATH];
     double windowMs = 0;
     HWND link = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
-    if (!controlAt(link, 4)) return fail("the link window or its controls did not appear");
-    HWND disconnect = controlAt(link, 3);
+    if (!linkControl(link, ctlStatus)) return fail("the link window or its controls did not appear");
+    HWND disconnect = linkControl(link, ctlDisconnect);
 
     // Connects, waiting for the device while it is away (after a hang-up).
     auto reconnect = [&](int* attempts) {
@@ -274,7 +261,7 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
         while (!connectFromWindow(link, port)) {
             ++*attempts;
             if (qpcMs() > deadline) {
-                fprintf(stderr, "thc_bench: for 30 s the status line said \"%s\"\n", textOf(controlAt(link, 4)).c_str());
+                fprintf(stderr, "thc_bench: for 30 s the status line said \"%s\"\n", windowTextOf(linkControl(link, ctlStatus)).c_str());
                 return false;
             }
             pumpUntil(qpcMs() + 20);
@@ -330,7 +317,7 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
         wasUp = up;
         lines += countSetDro();
         pumpUntil(qpcMs() + soakGapMs);
-        if (textOf(controlAt(link, 4)) == "Desconectado") {
+        if (windowTextOf(linkControl(link, ctlStatus)) == textDisconnected) {
             ++seen;
             if (!reconnect(&failedConnects)) return fail("the device did not come back after a hang-up");
         }
