@@ -38,10 +38,11 @@ int cfgSent = 0;
 
 namespace {
 
-const double updatePeriodMs = 100.0;   // the host's usual 10 Hz
-const double stampModuloMs = 10000.0;  // thcsim --stamp: wall-clock ms mod 10000
+const double updatePeriodMs = 100.0;  // the host's usual 10 Hz
+const double stampModuloMs = 10000.0; // thcsim --stamp: wall-clock ms mod 10000
 
-double qpcMs() {
+double qpcMs()
+{
     static LARGE_INTEGER freq = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
@@ -54,7 +55,8 @@ double qpcMs() {
 
 // Wall-clock ms modulo the stamp's range: the same clock thcsim reads on
 // the Linux side, since Wine serves it from the host's real-time clock.
-double wallMsMod() {
+double wallMsMod()
+{
     FILETIME ft;
     GetSystemTimePreciseAsFileTime(&ft);
     ULARGE_INTEGER t;
@@ -63,21 +65,25 @@ double wallMsMod() {
     return std::fmod(static_cast<double>(t.QuadPart / 10) / 1000.0, stampModuloMs);
 }
 
-double ageOf(double stamp) {
+double ageOf(double stamp)
+{
     double age = std::fmod(wallMsMod() - stamp + stampModuloMs, stampModuloMs);
     // Rounding of the 0.1 ms stamp can put a fresh value a hair in the future.
     return age > stampModuloMs - 1.0 ? 0.0 : age;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
     std::sort(v.begin(), v.end());
     size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
     return v[std::min(i, v.size() - 1)];
 }
 
 // Dispatches messages (the link window's timer among them) until `until`.
-void pumpUntil(double until) {
+void pumpUntil(double until)
+{
     for (;;) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -85,20 +91,25 @@ void pumpUntil(double until) {
             DispatchMessageA(&msg);
         }
         double left = until - qpcMs();
-        if (left <= 0) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::ceil(left)), QS_ALLINPUT);
+        if (left <= 0)
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::ceil(left)),
+                                  QS_ALLINPUT);
     }
 }
 
-int fail(const char* what) {
+int fail(const char *what)
+{
     fprintf(stderr, "thc_bench: %s\n", what);
     return 1;
 }
 
-int countSetDro() {
+int countSetDro()
+{
     int n = 0;
-    for (const ThcHostCall& c : thcHostLog())
-        if (c.kind == ThcHostCall::SetDRO && c.number == 1000) n++;
+    for (const ThcHostCall &c : thcHostLog())
+        if (c.kind == ThcHostCall::SetDRO && c.number == 1000)
+            n++;
     thcHostClearLog();
     return n;
 }
@@ -106,7 +117,9 @@ int countSetDro() {
 // The bench host as the CNC program sets it up: plug-in loaded, the THC page's
 // values in the DROs and LEDs, profile named, menu entry, link window open.
 // Returns the link window, or null.
-HWND setUpHost(const char* dll, ThcPlugin* plugin, HWND* mach3, char* ini, size_t iniSize, double* windowMs) {
+HWND setUpHost(const char *dll, ThcPlugin *plugin, HWND *mach3, char *ini, size_t iniSize,
+               double *windowMs)
+{
     std::string err;
     if (!thcLoadPlugin(dll, plugin, &err)) {
         fprintf(stderr, "thc_bench: %s\n", err.c_str());
@@ -116,9 +129,14 @@ HWND setUpHost(const char* dll, ThcPlugin* plugin, HWND* mach3, char* ini, size_
     thcHostReset();
     thcHostSetMenuRange(200);
     // The THC page's usual values; the frame they give does not matter here.
-    const struct { int dro; double v; } dros[] = {{1006, 140}, {1001, 0.5}, {1002, 7}, {1003, 90}, {1004, 70}, {1007, 10}};
-    for (const auto& d : dros) thcHostSetDro(d.dro, d.v);
-    for (int led : {1000, 1001, 1002, 1003, 1005}) thcHostSetLed(led, 1);
+    const struct {
+        int dro;
+        double v;
+    } dros[] = {{1006, 140}, {1001, 0.5}, {1002, 7}, {1003, 90}, {1004, 70}, {1007, 10}};
+    for (const auto &d : dros)
+        thcHostSetDro(d.dro, d.v);
+    for (int led : {1000, 1001, 1002, 1003, 1005})
+        thcHostSetLed(led, 1);
     thcHandCallbacks(*plugin);
     plugin->InitControl();
     GetTempPathA(static_cast<DWORD>(iniSize), ini);
@@ -133,7 +151,8 @@ HWND setUpHost(const char* dll, ThcPlugin* plugin, HWND* mach3, char* ini, size_
     return findLinkWindow();
 }
 
-void tearDownHost(ThcPlugin* plugin, HWND mach3, const char* ini) {
+void tearDownHost(ThcPlugin *plugin, HWND mach3, const char *ini)
+{
     plugin->StopPlug();
     DeleteFileA((std::string(ini, strlen(ini) - 4) + ".ini").c_str());
     thcDestroyMach3Window(mach3);
@@ -141,20 +160,24 @@ void tearDownHost(ThcPlugin* plugin, HWND mach3, const char* ini) {
 }
 
 // Chooses the port and presses Conectar; true when the status reads "OK - port".
-bool connectFromWindow(HWND link, const char* port) {
-    if (SendMessageA(linkControl(link, ctlPortList), CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(port)) == CB_ERR)
+bool connectFromWindow(HWND link, const char *port)
+{
+    if (SendMessageA(linkControl(link, ctlPortList), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(port)) == CB_ERR)
         return false;
     SendMessageA(linkControl(link, ctlConnect), BM_CLICK, 0, 0);
     return windowTextOf(linkControl(link, ctlStatus)) == std::string("OK - ") + port;
 }
 
-int runUpdates(const char* dll, const char* port, double seconds, bool silent) {
+int runUpdates(const char *dll, const char *port, double seconds, bool silent)
+{
     ThcPlugin plugin;
     HWND mach3 = nullptr;
     char ini[MAX_PATH];
     double windowMs = 0;
     HWND link = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
-    if (!linkControl(link, ctlStatus)) return fail("the link window or its controls did not appear");
+    if (!linkControl(link, ctlStatus))
+        return fail("the link window or its controls did not appear");
     if (!connectFromWindow(link, port))
         return fail("the port did not connect from the link window (is thcsim running on it?)");
 
@@ -162,7 +185,8 @@ int runUpdates(const char* dll, const char* port, double seconds, bool silent) {
     double start = qpcMs();
     double deadline = start + 5000;
     while (!silent && thcHostDro(1000) == 0.0) {
-        if (qpcMs() > deadline) return fail("no voltage reached DRO 1000 within 5 s of connecting");
+        if (qpcMs() > deadline)
+            return fail("no voltage reached DRO 1000 within 5 s of connecting");
         plugin.Update();
         pumpUntil(qpcMs() + updatePeriodMs);
     }
@@ -187,8 +211,8 @@ int runUpdates(const char* dll, const char* port, double seconds, bool silent) {
     printf("updates=%d\nlines=%d\n", updates, lines);
     printf("hold_median_ms=%.3f\nhold_p99_ms=%.3f\nhold_worst_ms=%.3f\n", percentile(hold, 0.5),
            percentile(hold, 0.99), percentile(hold, 1.0));
-    printf("age_final_ms=%.1f\nage_median_ms=%.1f\nage_worst_ms=%.1f\n", finalAge, percentile(age, 0.5),
-           percentile(age, 1.0));
+    printf("age_final_ms=%.1f\nage_median_ms=%.1f\nage_worst_ms=%.1f\n", finalAge,
+           percentile(age, 0.5), percentile(age, 1.0));
     fflush(stdout);
 
     tearDownHost(&plugin, mach3, ini);
@@ -207,61 +231,72 @@ struct Usage {
     int windows;
 };
 
-BOOL CALLBACK countWindow(HWND, LPARAM n) {
-    ++*reinterpret_cast<int*>(n);
+BOOL CALLBACK countWindow(HWND, LPARAM n)
+{
+    ++*reinterpret_cast<int *>(n);
     return TRUE;
 }
 
-Usage measureUsage() {
+Usage measureUsage()
+{
     Usage u = {};
     for (ULONG_PTR h = 4; h < 0x20000; h += 4) {
         DWORD flags;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) u.handles++;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags))
+            u.handles++;
     }
     HANDLE heaps[256];
     DWORD n = GetProcessHeaps(256, heaps);
     double bytes = 0;
     for (DWORD i = 0; i < n && i < 256; i++) {
-        if (!HeapLock(heaps[i])) continue;
+        if (!HeapLock(heaps[i]))
+            continue;
         PROCESS_HEAP_ENTRY e = {};
         while (HeapWalk(heaps[i], &e))
-            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += e.cbData;
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                bytes += e.cbData;
         HeapUnlock(heaps[i]);
     }
     u.heapKb = bytes / 1024.0;
     PROCESS_MEMORY_COUNTERS pmc = {};
     pmc.cb = sizeof pmc;
-    if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) u.privateKb = pmc.PagefileUsage / 1024.0;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
+        u.privateKb = pmc.PagefileUsage / 1024.0;
     EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&u.windows));
     return u;
 }
 
-void printUsage(const char* when, const Usage& u) {
+void printUsage(const char *when, const Usage &u)
+{
     printf("%s_handles=%lu\n%s_heap_kb=%.1f\n%s_private_kb=%.0f\n%s_windows=%d\n", when,
-           static_cast<unsigned long>(u.handles), when, u.heapKb, when, u.privateKb, when, u.windows);
+           static_cast<unsigned long>(u.handles), when, u.heapKb, when, u.privateKb, when,
+           u.windows);
 }
 
-const double holdLimitMs = 30.0;     // no Update may hold the host longer
-const double soakGapMs = 5.0;        // between the soak's Updates
-const DWORD handleSlack = 8;         // Wine's own caches may hold a few more
-const double heapSlackKb = 256.0;    // likewise for its heaps
+const double holdLimitMs = 30.0;  // no Update may hold the host longer
+const double soakGapMs = 5.0;     // between the soak's Updates
+const DWORD handleSlack = 8;      // Wine's own caches may hold a few more
+const double heapSlackKb = 256.0; // likewise for its heaps
 
-int runSoak(const char* dll, const char* port, int cycles, int updates, int hangups) {
+int runSoak(const char *dll, const char *port, int cycles, int updates, int hangups)
+{
     ThcPlugin plugin;
     HWND mach3 = nullptr;
     char ini[MAX_PATH];
     double windowMs = 0;
     HWND link = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
-    if (!linkControl(link, ctlStatus)) return fail("the link window or its controls did not appear");
+    if (!linkControl(link, ctlStatus))
+        return fail("the link window or its controls did not appear");
     HWND disconnect = linkControl(link, ctlDisconnect);
 
     // Connects, waiting for the device while it is away (after a hang-up).
-    auto reconnect = [&](int* attempts) {
+    auto reconnect = [&](int *attempts) {
         double deadline = qpcMs() + 30000;
         while (!connectFromWindow(link, port)) {
             ++*attempts;
             if (qpcMs() > deadline) {
-                fprintf(stderr, "thc_bench: for 30 s the status line said \"%s\"\n", windowTextOf(linkControl(link, ctlStatus)).c_str());
+                fprintf(stderr, "thc_bench: for 30 s the status line said \"%s\"\n",
+                        windowTextOf(linkControl(link, ctlStatus)).c_str());
                 return false;
             }
             pumpUntil(qpcMs() + 20);
@@ -271,8 +306,10 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
     // One warm-up cycle, so that first-use allocations of Wine and the
     // runtime count in the starting figures, not as growth.
     int failedConnects = 0;
-    if (!reconnect(&failedConnects)) return fail("the port did not connect (is thcsim running on it?)");
-    for (int i = 0; i < 50; i++) plugin.Update();
+    if (!reconnect(&failedConnects))
+        return fail("the port did not connect (is thcsim running on it?)");
+    for (int i = 0; i < 50; i++)
+        plugin.Update();
     SendMessageA(disconnect, BM_CLICK, 0, 0);
     pumpUntil(qpcMs() + 200);
     thcHostClearLog();
@@ -280,7 +317,8 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
 
     double t0 = qpcMs();
     for (int i = 0; i < cycles; i++) {
-        if (!reconnect(&failedConnects)) return fail("the port stopped connecting during the cycles");
+        if (!reconnect(&failedConnects))
+            return fail("the port stopped connecting during the cycles");
         plugin.Update(); // the configuration and a frame: a real connection
         SendMessageA(disconnect, BM_CLICK, 0, 0);
         pumpUntil(qpcMs());
@@ -302,13 +340,15 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
     bool wasUp = false;
     int seen = 0, lines = 0;
     t0 = qpcMs();
-    if (!reconnect(&failedConnects)) return fail("the port did not connect for the Updates");
+    if (!reconnect(&failedConnects))
+        return fail("the port did not connect for the Updates");
     while (static_cast<int>(hold.size()) < updates || seen < hangups) {
         double a = qpcMs();
         plugin.Update();
         double h = qpcMs() - a;
         bool up = !thcHostLog().empty();
-        if (wasUp && !up) hangupWorst = std::max(hangupWorst, hold.back());
+        if (wasUp && !up)
+            hangupWorst = std::max(hangupWorst, hold.back());
         if (h > worstSoFar) {
             worstSoFar = h;
             worstAtS = (a - t0) / 1000.0;
@@ -319,23 +359,28 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
         pumpUntil(qpcMs() + soakGapMs);
         if (windowTextOf(linkControl(link, ctlStatus)) == textDisconnected) {
             ++seen;
-            if (!reconnect(&failedConnects)) return fail("the device did not come back after a hang-up");
+            if (!reconnect(&failedConnects))
+                return fail("the device did not come back after a hang-up");
         }
-        if (qpcMs() - t0 > 3600e3) return fail("the soak ran over an hour");
+        if (qpcMs() - t0 > 3600e3)
+            return fail("the soak ran over an hour");
     }
     double updatesS = (qpcMs() - t0) / 1000.0;
     SendMessageA(disconnect, BM_CLICK, 0, 0);
     pumpUntil(qpcMs() + 200);
     thcHostClearLog();
     size_t calls = hold.size();
-    double median = percentile(hold, 0.5), p99 = percentile(hold, 0.99), worst = percentile(hold, 1.0);
+    double median = percentile(hold, 0.5), p99 = percentile(hold, 0.99),
+           worst = percentile(hold, 1.0);
     std::vector<double>().swap(hold);
     Usage end = measureUsage();
 
-    printf("soak_cycles=%d\nsoak_cycles_s=%.1f\nsoak_updates=%zu\nsoak_updates_s=%.1f\n", cycles, cyclesS, calls,
-           updatesS);
-    printf("soak_hangups=%d\nsoak_lines=%d\nsoak_failed_connects=%d\n", seen, lines, failedConnects);
-    printf("soak_hold_median_ms=%.3f\nsoak_hold_p99_ms=%.3f\nsoak_hold_worst_ms=%.3f\n", median, p99, worst);
+    printf("soak_cycles=%d\nsoak_cycles_s=%.1f\nsoak_updates=%zu\nsoak_updates_s=%.1f\n", cycles,
+           cyclesS, calls, updatesS);
+    printf("soak_hangups=%d\nsoak_lines=%d\nsoak_failed_connects=%d\n", seen, lines,
+           failedConnects);
+    printf("soak_hold_median_ms=%.3f\nsoak_hold_p99_ms=%.3f\nsoak_hold_worst_ms=%.3f\n", median,
+           p99, worst);
     printf("soak_hold_worst_at_s=%.1f\nsoak_hangup_hold_worst_ms=%.3f\n", worstAtS, hangupWorst);
     printUsage("start", start);
     printUsage("cycles", afterCycles);
@@ -345,30 +390,35 @@ int runSoak(const char* dll, const char* port, int cycles, int updates, int hang
 
     int status = 0;
     if (worst > holdLimitMs) {
-        fprintf(stderr, "thc_bench: an Update held the host %.1f ms, over %.0f ms\n", worst, holdLimitMs);
+        fprintf(stderr, "thc_bench: an Update held the host %.1f ms, over %.0f ms\n", worst,
+                holdLimitMs);
         status = 1;
     }
     if (end.handles > start.handles + handleSlack) {
-        fprintf(stderr, "thc_bench: handles grew from %lu to %lu\n", static_cast<unsigned long>(start.handles),
-                static_cast<unsigned long>(end.handles));
+        fprintf(stderr, "thc_bench: handles grew from %lu to %lu\n",
+                static_cast<unsigned long>(start.handles), static_cast<unsigned long>(end.handles));
         status = 1;
     }
     if (end.heapKb > start.heapKb + heapSlackKb) {
-        fprintf(stderr, "thc_bench: heap in use grew from %.0f to %.0f KB\n", start.heapKb, end.heapKb);
+        fprintf(stderr, "thc_bench: heap in use grew from %.0f to %.0f KB\n", start.heapKb,
+                end.heapKb);
         status = 1;
     }
     if (end.windows != start.windows) {
-        fprintf(stderr, "thc_bench: %d top-level windows at the start, %d at the end\n", start.windows, end.windows);
+        fprintf(stderr, "thc_bench: %d top-level windows at the start, %d at the end\n",
+                start.windows, end.windows);
         status = 1;
     }
     printf("soak_result=%s\n", status ? "FAIL" : "ok");
     return status;
 }
 
-int runEnum(int runs) {
-    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 100, 200, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
-    if (!combo) return fail("cannot create a combo box");
+int runEnum(int runs)
+{
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 100, 200,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!combo)
+        return fail("cannot create a combo box");
     std::vector<double> ms;
     for (int i = 0; i < runs; i++) {
         double a = qpcMs();
@@ -384,33 +434,38 @@ int runEnum(int runs) {
             listed += (listed.empty() ? "" : " ") + std::string(name);
         }
     }
-    printf("enum_runs=%d\nenum_median_ms=%.2f\nenum_worst_ms=%.2f\nenum_ports=%s\n", runs, percentile(ms, 0.5),
-           percentile(ms, 1.0), listed.c_str());
+    printf("enum_runs=%d\nenum_median_ms=%.2f\nenum_worst_ms=%.2f\nenum_ports=%s\n", runs,
+           percentile(ms, 0.5), percentile(ms, 1.0), listed.c_str());
     DestroyWindow(combo);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-    if ((argc == 5 || (argc == 6 && strcmp(argv[5], "silent") == 0)) && strcmp(argv[1], "run") == 0) {
+int main(int argc, char **argv)
+{
+    if ((argc == 5 || (argc == 6 && strcmp(argv[5], "silent") == 0)) &&
+        strcmp(argv[1], "run") == 0) {
         double seconds = atof(argv[4]);
-        if (seconds <= 0 || seconds > 3600) return fail("SECONDS must be between 0 and 3600");
+        if (seconds <= 0 || seconds > 3600)
+            return fail("SECONDS must be between 0 and 3600");
         return runUpdates(argv[2], argv[3], seconds, argc == 6);
     }
     if (argc == 7 && strcmp(argv[1], "soak") == 0) {
         int cycles = atoi(argv[4]), updates = atoi(argv[5]), hangups = atoi(argv[6]);
-        if (cycles < 0 || cycles > 100000 || updates < 1 || updates > 10000000 || hangups < 0 || hangups > 1000)
+        if (cycles < 0 || cycles > 100000 || updates < 1 || updates > 10000000 || hangups < 0 ||
+            hangups > 1000)
             return fail("CYCLES 0..100000, UPDATES 1..10000000, HANGUPS 0..1000");
         return runSoak(argv[2], argv[3], cycles, updates, hangups);
     }
     if (argc == 3 && strcmp(argv[1], "enum") == 0) {
         int runs = atoi(argv[2]);
-        if (runs < 1 || runs > 1000) return fail("RUNS must be between 1 and 1000");
+        if (runs < 1 || runs > 1000)
+            return fail("RUNS must be between 1 and 1000");
         return runEnum(runs);
     }
-    fprintf(stderr,
-            "usage: thc_bench run DLL COMn SECONDS [silent] | thc_bench soak DLL COMn CYCLES UPDATES HANGUPS |"
-            " thc_bench enum RUNS\n");
+    fprintf(stderr, "usage: thc_bench run DLL COMn SECONDS [silent] | thc_bench soak DLL COMn "
+                    "CYCLES UPDATES HANGUPS |"
+                    " thc_bench enum RUNS\n");
     return 2;
 }

@@ -2,10 +2,7 @@
 
 #include "bounds.h"
 
-static HWND comboBoxOf(HWND linkWindow)
-{
-    return linkControl(linkWindow, ctlPortList);
-}
+static HWND comboBoxOf(HWND linkWindow) { return linkControl(linkWindow, ctlPortList); }
 
 std::string listedPorts(HWND linkWindow)
 {
@@ -30,8 +27,8 @@ bool choosePort(HWND linkWindow, const char *port, std::string *error)
         *error = "the link window has no port list";
         return false;
     }
-    LRESULT index =
-        SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(port));
+    LRESULT index = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(port));
     if (index == CB_ERR) {
         std::string ports = listedPorts(linkWindow);
         *error = std::string(port) + " is not in the link window's port list (listed: " +

@@ -153,8 +153,9 @@ static bool loadUserMemory(const char *path, std::string *error)
         thcHostSetLed(l.number, l.value);
     say("profile: %s: %d user DROs and %d user LEDs; the plug-in reads DROs 1006 %g, "
         "1001 %g, 1002 %g, 1003 %g, 1004 %g, 1007 %g",
-        path, static_cast<int>(mem.dros.size()), static_cast<int>(mem.leds.size()), thcHostDro(1006), thcHostDro(1001),
-        thcHostDro(1002), thcHostDro(1003), thcHostDro(1004), thcHostDro(1007));
+        path, static_cast<int>(mem.dros.size()), static_cast<int>(mem.leds.size()),
+        thcHostDro(1006), thcHostDro(1001), thcHostDro(1002), thcHostDro(1003), thcHostDro(1004),
+        thcHostDro(1007));
     return true;
 }
 
@@ -241,7 +242,8 @@ static int runDemo(const Args &a)
             status = fail("Notify(%d) opened no link window", entry);
         } else {
             std::string ports = listedPorts(link);
-            say("window: link window open, ports listed: %s", ports.empty() ? "none" : ports.c_str());
+            say("window: link window open, ports listed: %s",
+                ports.empty() ? "none" : ports.c_str());
             if (!choosePort(link, a.port, &error)) {
                 status = fail("%s", error.c_str());
             } else {

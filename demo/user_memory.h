@@ -22,9 +22,9 @@ struct UserLed {
 };
 
 struct UserMemory {
-    std::vector<UserDro> dros;          // in file order; a later entry wins
+    std::vector<UserDro> dros; // in file order; a later entry wins
     std::vector<UserLed> leds;
-    std::vector<std::string> problems;  // entries skipped, one readable reason each
+    std::vector<std::string> problems; // entries skipped, one readable reason each
 };
 
 // Collects every <OEMDROn>value</OEMDROn> and <OEMLEDn>value</OEMLEDn> entry

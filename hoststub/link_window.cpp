@@ -1,9 +1,6 @@
 #include "link_window.h"
 
-HWND findLinkWindow()
-{
-    return FindWindowA(linkWindowClass, nullptr);
-}
+HWND findLinkWindow() { return FindWindowA(linkWindowClass, nullptr); }
 
 HWND linkControl(HWND linkWindow, LinkControl which)
 {

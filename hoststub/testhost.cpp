@@ -115,10 +115,7 @@ static void __cdecl hostSetLED(int, int) {}
 static void __cdecl hostCode(const char *) {}
 }
 
-template <typename Fn> static void *asPointer(Fn fn)
-{
-    return reinterpret_cast<void *>(fn);
-}
+template <typename Fn> static void *asPointer(Fn fn) { return reinterpret_cast<void *>(fn); }
 
 void thcHandCallbacks(const ThcPlugin &p, ThcCallbackSet set)
 {

@@ -47,9 +47,9 @@ struct ThcHostCall {
 
 // The host's side: DRO and LED tables, the id GetMenuRange hands out, and a
 // log of every call. Global, since the callbacks carry no context.
-void thcHostReset();                      // empty tables, empty log, menu id 0
+void thcHostReset(); // empty tables, empty log, menu id 0
 void thcHostSetDro(int number, double value);
-double thcHostDro(int number);            // 0 when never set
+double thcHostDro(int number); // 0 when never set
 void thcHostSetLed(int number, int on);
 void thcHostSetMenuRange(int firstId);
 const std::vector<ThcHostCall> &thcHostLog();

@@ -16,10 +16,7 @@ int truncToInt32(double value)
     return static_cast<int>(value); // C++ conversion truncates toward zero
 }
 
-static bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 static bool isBlank(char c)
 {

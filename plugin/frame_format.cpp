@@ -47,10 +47,7 @@ int formatReadable(const FrameInput &in, char *buf, size_t size)
     return clampLength(n, size);
 }
 
-static const char *polarity(int inverted)
-{
-    return inverted ? "INVERTED" : "NORMAL";
-}
+static const char *polarity(int inverted) { return inverted ? "INVERTED" : "NORMAL"; }
 
 int formatCfgLine(int index, const FrameInput &in, char *buf, size_t size)
 {
@@ -58,19 +55,47 @@ int formatCfgLine(int index, const FrameInput &in, char *buf, size_t size)
     const char *name = nullptr;
     const char *value = "NORMAL";
     switch (index) {
-    case 0: name = "START_IN"; break;
-    case 1: name = "START_OUT"; break;
-    case 2: name = "READY"; value = polarity(in.invReady); break;
-    case 3: name = "DOWN_IN"; break;
-    case 4: name = "UP_IN"; break;
-    case 5: name = "PROBE"; value = polarity(in.invProbe); break;
-    case 6: name = "STEP_IN"; break;
-    case 7: name = "STEP_OUT"; break;
-    case 8: name = "DIR_IN"; break;
-    case 9: name = "DIR_OUT"; value = polarity(in.invDir); break;
-    case 10: name = "PROBEEN"; value = polarity(in.invProbeEn); break;
-    case 11: return clampLength(snprintf(buf, size, "CFG:SAVE\n"), size);
-    default: return -1;
+    case 0:
+        name = "START_IN";
+        break;
+    case 1:
+        name = "START_OUT";
+        break;
+    case 2:
+        name = "READY";
+        value = polarity(in.invReady);
+        break;
+    case 3:
+        name = "DOWN_IN";
+        break;
+    case 4:
+        name = "UP_IN";
+        break;
+    case 5:
+        name = "PROBE";
+        value = polarity(in.invProbe);
+        break;
+    case 6:
+        name = "STEP_IN";
+        break;
+    case 7:
+        name = "STEP_OUT";
+        break;
+    case 8:
+        name = "DIR_IN";
+        break;
+    case 9:
+        name = "DIR_OUT";
+        value = polarity(in.invDir);
+        break;
+    case 10:
+        name = "PROBEEN";
+        value = polarity(in.invProbeEn);
+        break;
+    case 11:
+        return clampLength(snprintf(buf, size, "CFG:SAVE\n"), size);
+    default:
+        return -1;
     }
     return clampLength(snprintf(buf, size, "CFG:%s,%s\n", name, value), size);
 }

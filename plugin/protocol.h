@@ -5,7 +5,7 @@
 // The user DRO that shows the arc voltage the device reports.
 enum { arcVoltageDro = 1000 };
 
-extern int cfgSent;               // configuration sent on this connection
+extern int cfgSent;                          // configuration sent on this connection
 extern char lastTelemetry[telemetryBufSize]; // last non-empty line from the device
 extern int lastTelemetryLen;
 

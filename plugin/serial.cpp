@@ -35,7 +35,7 @@ static int configurePort(HANDLE port)
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(port, &dcb))
         return 0;
-    dcb.BaudRate = CBR_19200;              // the device's fixed line speed
+    dcb.BaudRate = CBR_19200; // the device's fixed line speed
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
     dcb.StopBits = ONESTOPBIT;

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-extern HANDLE hSerial;   // the open port, or INVALID_HANDLE_VALUE
+extern HANDLE hSerial;             // the open port, or INVALID_HANDLE_VALUE
 extern char comPort[portNameSize]; // the port last asked for, such as "COM3"
-extern int connected;    // 1 exactly while hSerial is valid
+extern int connected;              // 1 exactly while hSerial is valid
 
 // 1 when the port is open; 0 with the failed open's code still in GetLastError.
 int serialOpen(const char *name);

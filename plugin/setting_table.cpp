@@ -13,8 +13,8 @@ static Setting row(const char *key, double *number, double def, SettingSource so
     return {key, number, nullptr, def, source, hostNumber, saved};
 }
 
-static Setting row(const char *key, int *flag, double def, SettingSource source,
-                   int hostNumber, bool saved)
+static Setting row(const char *key, int *flag, double def, SettingSource source, int hostNumber,
+                   bool saved)
 {
     return {key, nullptr, flag, def, source, hostNumber, saved};
 }

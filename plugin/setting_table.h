@@ -14,9 +14,9 @@ THC_SETTINGS(THC_DECLARE_SETTING)
 enum SettingSource { fromNowhere, fromDro, fromLed };
 
 struct Setting {
-    const char *key;      // key in the settings file
-    double *number;       // the variable of a double setting, else null
-    int *flag;            // the variable of an integer setting, else null
+    const char *key; // key in the settings file
+    double *number;  // the variable of a double setting, else null
+    int *flag;       // the variable of an integer setting, else null
     double def;
     SettingSource source; // read from the host while connected
     int hostNumber;       // the DRO's or LED's number

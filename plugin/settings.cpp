@@ -33,12 +33,6 @@ static void writeIniText(const char *key, const char *text)
     WritePrivateProfileStringA(section, key, text, iniPath);
 }
 
-void loadSettings()
-{
-    loadSettingsFrom(readIniText);
-}
+void loadSettings() { loadSettingsFrom(readIniText); }
 
-void saveSettings()
-{
-    saveSettingsTo(writeIniText);
-}
+void saveSettings() { saveSettingsTo(writeIniText); }

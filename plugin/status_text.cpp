@@ -8,11 +8,11 @@
 void formatOpenError(unsigned long code, const char *port, char *buf, size_t size)
 {
     switch (code) {
-    case 2:   // file not found
-    case 3:   // path not found
+    case 2: // file not found
+    case 3: // path not found
         snprintf(buf, size, textPortMissingFormat, port);
         break;
-    case 5:   // access denied
+    case 5: // access denied
         snprintf(buf, size, textAccessDeniedFormat, port);
         break;
     case 32:  // sharing violation: another program holds the port
@@ -41,10 +41,7 @@ void holdStatus(HeldStatus &held, const char *text, int connected)
     held.connected = connected;
 }
 
-void releaseStatus(HeldStatus &held)
-{
-    held.text[0] = '\0';
-}
+void releaseStatus(HeldStatus &held) { held.text[0] = '\0'; }
 
 void refreshStatus(HeldStatus &held, int connected, const char *port, char *buf, size_t size)
 {

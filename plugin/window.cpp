@@ -34,18 +34,18 @@ struct KindClass {
     DWORD style;
 };
 static const KindClass kindClasses[] = {
-    {"STATIC", 0},                                     // kindLabel
-    {"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST},       // kindPortList
-    {"BUTTON", BS_PUSHBUTTON},                         // kindButton
+    {"STATIC", 0},                                      // kindLabel
+    {"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST},        // kindPortList
+    {"BUTTON", BS_PUSHBUTTON},                          // kindButton
     {"EDIT", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL}, // kindView
 };
 
 static HWND addControl(HWND parent, const LinkControlRow &row)
 {
     const KindClass &k = kindClasses[row.kind];
-    return CreateWindowExA(0, k.cls, row.text, WS_CHILD | WS_VISIBLE | k.style, row.x, row.y,
-                           row.w, row.h, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), 0, nullptr);
+    return CreateWindowExA(0, k.cls, row.text, WS_CHILD | WS_VISIBLE | k.style, row.x, row.y, row.w,
+                           row.h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), 0,
+                           nullptr);
 }
 
 void showWindow()
@@ -69,9 +69,8 @@ void showWindow()
         UnregisterClassA(linkWindowClass, inst);
     RegisterClassA(&wc); // fails harmlessly when an earlier window registered it
     hWnd = CreateWindowExA(0, linkWindowClass, linkWindowTitle,
-                           WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-                           CW_USEDEFAULT, linkWindowWidth, linkWindowHeight, nullptr, nullptr,
-                           inst, nullptr);
+                           WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
+                           linkWindowWidth, linkWindowHeight, nullptr, nullptr, inst, nullptr);
     if (hWnd)
         ShowWindow(hWnd, SW_SHOW);
 }
@@ -237,7 +236,8 @@ void closeLinkWindow(bool unloading)
     // again for that thread to carry out when it takes messages again.
     if (!unloading) {
         if (!SendMessageTimeoutA(w, msgDestroySelf, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                                 destroyWaitMs, nullptr) && IsWindow(w))
+                                 destroyWaitMs, nullptr) &&
+            IsWindow(w))
             PostMessageA(w, msgDestroySelf, 0, 0);
         return;
     }
@@ -248,7 +248,8 @@ void closeLinkWindow(bool unloading)
     SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
     SetClassLongPtrA(w, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
     if (!SendMessageTimeoutA(w, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, destroyWaitMs,
-                             nullptr) && IsWindow(w))
+                             nullptr) &&
+        IsWindow(w))
         PostMessageA(w, WM_CLOSE, 0, 0);
     if (!IsWindow(w) && font)
         DeleteObject(font); // not while a window that outlives us may still draw with it

@@ -8,11 +8,16 @@ const uint8_t kBad = 0xff;
 
 uint8_t sextet(unsigned char c)
 {
-    if (c >= 'A' && c <= 'Z') return uint8_t(c - 'A');
-    if (c >= 'a' && c <= 'z') return uint8_t(c - 'a' + 26);
-    if (c >= '0' && c <= '9') return uint8_t(c - '0' + 52);
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return uint8_t(c - 'A');
+    if (c >= 'a' && c <= 'z')
+        return uint8_t(c - 'a' + 26);
+    if (c >= '0' && c <= '9')
+        return uint8_t(c - '0' + 52);
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return kBad;
 }
 

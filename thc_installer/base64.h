@@ -7,9 +7,9 @@
 
 struct Base64Result {
     bool ok = true;
-    std::string bytes;      // the decoded data when ok
-    size_t badOffset = 0;   // offset in the text at which decoding failed
-    std::string message;    // "illegal base64 data at input byte N" when not ok
+    std::string bytes;    // the decoded data when ok
+    size_t badOffset = 0; // offset in the text at which decoding failed
+    std::string message;  // "illegal base64 data at input byte N" when not ok
 };
 
 // CR and LF anywhere in the text are skipped. Fails at the first character

@@ -52,15 +52,9 @@ std::string foundText(const std::string &folder)
     return "[OK] Mach3 detectado en: " + folder + "\n";
 }
 
-std::string stepText(const char *label)
-{
-    return kStepTag + std::string(label) + "... ";
-}
+std::string stepText(const char *label) { return kStepTag + std::string(label) + "... "; }
 
-std::string keptText(const char *label)
-{
-    return kStepTag + std::string(label) + "\n";
-}
+std::string keptText(const char *label) { return kStepTag + std::string(label) + "\n"; }
 
 std::string stepResultText(const Result &r)
 {

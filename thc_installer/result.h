@@ -8,7 +8,7 @@
 
 struct Result {
     bool ok = true;
-    std::string text;   // the message printed after "ERROR: "; empty on success
+    std::string text;      // the message printed after "ERROR: "; empty on success
     uint32_t sysError = 0; // Windows error code of the root cause, 0 when none
 };
 

@@ -37,7 +37,8 @@ Result opError(const FileOps &ops, const char *op, const std::string &path, uint
 
 Result outsideError(const std::string &path, const std::string &where)
 {
-    return failure("open " + path + ": a link leads out of the Mach3 folder, to " + displayPath(where),
+    return failure("open " + path + ": a link leads out of the Mach3 folder, to " +
+                       displayPath(where),
                    kErrReparsePointEncountered);
 }
 

@@ -14,15 +14,9 @@ struct Candidate {
 // C:\Mach3 comes again among the drive letters: after the program folders
 // it is probed once more, which costs one status query.
 const Candidate kSearchOrder[] = {
-    {nullptr, "C:\\Mach3"},
-    {"ProgramFiles", "Mach3"},
-    {"ProgramFiles(x86)", "Mach3"},
-    {nullptr, "C:\\Mach3"},
-    {nullptr, "D:\\Mach3"},
-    {nullptr, "E:\\Mach3"},
-    {nullptr, "F:\\Mach3"},
-    {nullptr, "G:\\Mach3"},
-    {nullptr, "H:\\Mach3"},
+    {nullptr, "C:\\Mach3"}, {"ProgramFiles", "Mach3"}, {"ProgramFiles(x86)", "Mach3"},
+    {nullptr, "C:\\Mach3"}, {nullptr, "D:\\Mach3"},    {nullptr, "E:\\Mach3"},
+    {nullptr, "F:\\Mach3"}, {nullptr, "G:\\Mach3"},    {nullptr, "H:\\Mach3"},
 };
 
 } // namespace

@@ -21,12 +21,11 @@ std::string toUtf8(const std::wstring &wide)
 {
     if (wide.empty())
         return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
-                                nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr,
+                                nullptr);
     std::string s(size_t(n > 0 ? n : 0), '\0');
     if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &s[0], n, nullptr,
-                            nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &s[0], n, nullptr, nullptr);
     return s;
 }
 
@@ -137,8 +136,8 @@ HANDLE asHandle(FileHandle h) { return static_cast<HANDLE>(h); }
 uint32_t openFile(const std::string &path, DWORD access, DWORD disposition, FileHandle *h)
 {
     // Others may read or write it meanwhile, as before.
-    HANDLE f = CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return GetLastError();
     *h = f;
@@ -179,8 +178,9 @@ uint32_t finalPathAs(HANDLE h, DWORD flags, std::string *out)
 // never taken for a path inside it unless the folder has that form too).
 uint32_t finalPath(HANDLE h, std::string *out)
 {
-    const DWORD tries[] = {FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, FILE_NAME_OPENED | VOLUME_NAME_DOS,
-                           FILE_NAME_NORMALIZED | VOLUME_NAME_NT, FILE_NAME_OPENED | VOLUME_NAME_NT};
+    const DWORD tries[] = {
+        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, FILE_NAME_OPENED | VOLUME_NAME_DOS,
+        FILE_NAME_NORMALIZED | VOLUME_NAME_NT, FILE_NAME_OPENED | VOLUME_NAME_NT};
     uint32_t first = 0;
     for (DWORD flags : tries) {
         uint32_t err = finalPathAs(h, flags, out);
@@ -192,7 +192,10 @@ uint32_t finalPath(HANDLE h, std::string *out)
     return first;
 }
 
-uint32_t win32FinalPathOfHandle(FileHandle h, std::string *out) { return finalPath(asHandle(h), out); }
+uint32_t win32FinalPathOfHandle(FileHandle h, std::string *out)
+{
+    return finalPath(asHandle(h), out);
+}
 
 uint32_t win32FinalPathOfFolder(const std::string &folder, std::string *out)
 {
@@ -242,8 +245,9 @@ uint32_t win32RemoveFile(const std::string &path)
 } // namespace
 
 const FileOps kWin32FileOps = {
-    win32OpenExisting, win32CreateNew, win32FinalPathOfHandle, win32FinalPathOfFolder, win32Truncate,
-    win32Write,        win32SetDeleteOnClose, win32Close,        win32RemoveFile,        systemMessage,
+    win32OpenExisting, win32CreateNew, win32FinalPathOfHandle, win32FinalPathOfFolder,
+    win32Truncate,     win32Write,     win32SetDeleteOnClose,  win32Close,
+    win32RemoveFile,   systemMessage,
 };
 
 Result writeWholeFile(const std::string &folder, const std::string &path, std::string_view bytes,

@@ -13,15 +13,16 @@ namespace {
 const char kFooBarB64[] = "Zm9vYmFy"; // "foobar"
 
 class InstallFile : public ::testing::Test {
-protected:
+  protected:
     std::string root; // a fresh folder per test, removed afterwards
 
     void SetUp() override
     {
         wchar_t tmp[MAX_PATH];
         ASSERT_GT(GetTempPathW(MAX_PATH, tmp), 0u);
-        root = joinPath(toUtf8(tmp), "thc-install-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = joinPath(toUtf8(tmp),
+                        "thc-install-" + std::to_string(GetCurrentProcessId()) + "-" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         removeTree(root);
         ASSERT_TRUE(CreateDirectoryW(toWide(root).c_str(), nullptr));
     }
@@ -148,7 +149,8 @@ TEST_F(InstallFile, FileHeldOpenWithoutSharingFailsAtOpen)
 {
     std::string dest = at("THCPlugin.dll");
     putFile(dest, "in use");
-    HANDLE h = CreateFileW(toWide(dest).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h =
+        CreateFileW(toWide(dest).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     Result r = install(kFooBarB64, dest);
     CloseHandle(h);
@@ -198,7 +200,8 @@ TEST_F(InstallFile, HiddenAndSystemFilesAreReplaced)
 {
     std::string dest = at("THCPlugin.dll");
     putFile(dest, std::string(3000, 'o'));
-    ASSERT_TRUE(SetFileAttributesW(toWide(dest).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(
+        SetFileAttributesW(toWide(dest).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
     Result r = install(kFooBarB64, dest);
     ASSERT_TRUE(r.ok) << r.text;
     std::string got;
@@ -214,7 +217,8 @@ TEST_F(InstallFile, DestinationOutsideTheFolderGetsNothing)
     std::string dest = at("Other\\Plasma.xml");
     Result r = installFile(kFooBarB64, at("Mach3"), dest, WriteMode::CreateNew);
     ASSERT_FALSE(r.ok);
-    EXPECT_EQ(r.text.rfind("write: open " + dest + ": a link leads out of the Mach3 folder, to ", 0), 0u)
+    EXPECT_EQ(
+        r.text.rfind("write: open " + dest + ": a link leads out of the Mach3 folder, to ", 0), 0u)
         << r.text;
     EXPECT_NE(r.text.find("Other\\Plasma.xml"), std::string::npos) << r.text;
     EXPECT_FALSE(exists(dest));

@@ -130,7 +130,8 @@ TEST(InstallerPaths, CandidatesInProbingOrder)
 {
     using V = std::vector<std::string>;
     using Env = std::map<std::string, std::string>;
-    const V letters = {"C:\\Mach3", "D:\\Mach3", "E:\\Mach3", "F:\\Mach3", "G:\\Mach3", "H:\\Mach3"};
+    const V letters = {"C:\\Mach3", "D:\\Mach3", "E:\\Mach3",
+                       "F:\\Mach3", "G:\\Mach3", "H:\\Mach3"};
     struct Case {
         Env env;
         V head; // the candidates before the drive letters
@@ -139,7 +140,8 @@ TEST(InstallerPaths, CandidatesInProbingOrder)
         {{{"ProgramFiles", "C:\\Program Files"}, {"ProgramFiles(x86)", "C:\\Program Files (x86)"}},
          {"C:\\Mach3", "C:\\Program Files\\Mach3", "C:\\Program Files (x86)\\Mach3"}},
         {{}, {"C:\\Mach3"}},
-        {{{"ProgramFiles", ""}, {"ProgramFiles(x86)", "E:\\Apps\\"}}, {"C:\\Mach3", "E:\\Apps\\Mach3"}},
+        {{{"ProgramFiles", ""}, {"ProgramFiles(x86)", "E:\\Apps\\"}},
+         {"C:\\Mach3", "E:\\Apps\\Mach3"}},
         {{{"ProgramFiles", "D:\\Programas\\"}}, {"C:\\Mach3", "D:\\Programas\\Mach3"}},
     };
     for (const Case &c : cases) {
@@ -186,12 +188,15 @@ TEST(InstallerDialogue, StepResultAndClosingBlock)
     EXPECT_EQ(stepResultText(failure("write: open X: Access denied.", 5)),
               "ERROR: write: open X: Access denied.\n");
     const std::string rule = "==========================================\n";
-    EXPECT_EQ(closingText(true), "\n" + rule + "  Instalaci\xC3\xB3n completada!\n"
-                                 "  Abre Mach3 y carga la pantalla THC\n" + rule);
-    EXPECT_EQ(closingText(false), "\n" + rule +
-                                      "  Instalaci\xC3\xB3n incompleta: revisa los errores de arriba\n"
-                                      "  Cierra Mach3 y ejecuta de nuevo el instalador como administrador\n" +
-                                      rule);
+    EXPECT_EQ(closingText(true), "\n" + rule +
+                                     "  Instalaci\xC3\xB3n completada!\n"
+                                     "  Abre Mach3 y carga la pantalla THC\n" +
+                                     rule);
+    EXPECT_EQ(closingText(false),
+              "\n" + rule +
+                  "  Instalaci\xC3\xB3n incompleta: revisa los errores de arriba\n"
+                  "  Cierra Mach3 y ejecuta de nuevo el instalador como administrador\n" +
+                  rule);
 }
 
 } // namespace

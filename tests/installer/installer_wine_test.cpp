@@ -24,24 +24,38 @@ namespace fs = std::filesystem;
 namespace {
 
 // The dialogue, written out here independently of the installer's sources.
-const std::string kBanner =
-    "\xE2\x95\x94" + [] { std::string s; for (int i = 0; i < 38; i++) s += "\xE2\x95\x90"; return s; }() +
-    "\xE2\x95\x97\n"
-    "\xE2\x95\x91    THC Plugin V5 - Instalador        \xE2\x95\x91\n"
-    "\xE2\x95\x91    Kuv Plasma CNC                    \xE2\x95\x91\n"
-    "\xE2\x95\x9A" + [] { std::string s; for (int i = 0; i < 38; i++) s += "\xE2\x95\x90"; return s; }() +
-    "\xE2\x95\x9D\n"
-    "\n";
+const std::string kBanner = "\xE2\x95\x94" +
+                            [] {
+                                std::string s;
+                                for (int i = 0; i < 38; i++)
+                                    s += "\xE2\x95\x90";
+                                return s;
+                            }() +
+                            "\xE2\x95\x97\n"
+                            "\xE2\x95\x91    THC Plugin V5 - Instalador        \xE2\x95\x91\n"
+                            "\xE2\x95\x91    Kuv Plasma CNC                    \xE2\x95\x91\n"
+                            "\xE2\x95\x9A" +
+                            [] {
+                                std::string s;
+                                for (int i = 0; i < 38; i++)
+                                    s += "\xE2\x95\x90";
+                                return s;
+                            }() +
+                            "\xE2\x95\x9D\n"
+                            "\n";
 const std::string kNotFound = "[ERROR] No se encontr\xC3\xB3 Mach3 en el sistema.\n"
                               "        Busca la carpeta manualmente y copia los archivos.\n";
 const std::string kPrompt = "\nPresiona Enter para salir...";
 const std::string kRule = "==========================================\n";
-const std::string kDone = "\n" + kRule + "  Instalaci\xC3\xB3n completada!\n"
-                          "  Abre Mach3 y carga la pantalla THC\n" + kRule;
-const std::string kIncomplete = "\n" + kRule +
-                                "  Instalaci\xC3\xB3n incompleta: revisa los errores de arriba\n"
-                                "  Cierra Mach3 y ejecuta de nuevo el instalador como administrador\n" +
-                                kRule;
+const std::string kDone = "\n" + kRule +
+                          "  Instalaci\xC3\xB3n completada!\n"
+                          "  Abre Mach3 y carga la pantalla THC\n" +
+                          kRule;
+const std::string kIncomplete =
+    "\n" + kRule +
+    "  Instalaci\xC3\xB3n incompleta: revisa los errores de arriba\n"
+    "  Cierra Mach3 y ejecuta de nuevo el instalador como administrador\n" +
+    kRule;
 const std::string kPluginStep = "[*] Instalando THCPlugin.dll... ";
 const std::string kScreenStep = "[*] Instalando pantalla THC... ";
 const std::string kProfileStep = "[*] Creando Plasma.xml... ";
@@ -82,11 +96,11 @@ struct Outcome {
 enum class Input { Enter, EndOfFile, Console };
 
 class InstallerUnderWine : public ::testing::Test {
-protected:
+  protected:
     fs::path wineDir, prefix, driveC, dist, exe;
-    fs::path scratch;                 // folders mapped as extra drives live here
-    std::vector<std::string> drives;  // dosdevices entries this test made
-    std::vector<fs::path> immutable;  // files made immutable, released afterwards
+    fs::path scratch;                // folders mapped as extra drives live here
+    std::vector<std::string> drives; // dosdevices entries this test made
+    std::vector<fs::path> immutable; // files made immutable, released afterwards
 
     void SetUp() override
     {
@@ -191,9 +205,9 @@ protected:
                 setenv("LANG", "C.UTF-8", 1);
                 setenv("LC_ALL", "C.UTF-8", 1);
                 std::string cmd = "exec wine '" + exe.string() + "'";
-                execlp("script", "script", "-qec", cmd.c_str(), "/dev/null", (char *)nullptr);
+                execlp("script", "script", "-qec", cmd.c_str(), "/dev/null", (char *) nullptr);
             } else {
-                execlp("wine", "wine", exe.c_str(), (char *)nullptr);
+                execlp("wine", "wine", exe.c_str(), (char *) nullptr);
             }
             _exit(127);
         }
@@ -207,7 +221,7 @@ protected:
     {
         Child c = startInstaller(input, fileSizeLimit, killAtLimit);
         if (input == Input::Enter)
-            (void)!write(c.in, "\n", 1);
+            (void) !write(c.in, "\n", 1);
         if (input != Input::Console) {
             close(c.in);
             return collect(c.pid, c.out, c.err);
@@ -276,7 +290,8 @@ protected:
     std::set<std::string> snapshot() const
     {
         std::set<std::string> s;
-        for (auto it = fs::recursive_directory_iterator(driveC); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(driveC);
+             it != fs::recursive_directory_iterator(); ++it) {
             std::error_code ec;
             auto size = it->is_regular_file(ec) ? it->file_size(ec) : 0;
             s.insert(it->path().string() + " " + std::to_string(size));
@@ -307,7 +322,8 @@ TEST_F(InstallerUnderWine, NoMach3AnywhereCreatesNothing)
     freshMach3(mapDrive('i') / "Mach3");
     for (char letter : std::string("defgh")) {
         fs::path d = prefix / "dosdevices" / (std::string(1, letter) + ":");
-        ASSERT_FALSE(fs::exists(d / "Mach3")) << "the prefix maps " << d << " to a folder with Mach3";
+        ASSERT_FALSE(fs::exists(d / "Mach3"))
+            << "the prefix maps " << d << " to a folder with Mach3";
     }
     std::set<std::string> before = snapshot();
 
@@ -316,7 +332,8 @@ TEST_F(InstallerUnderWine, NoMach3AnywhereCreatesNothing)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(fs::directory_iterator(scratch / "drive-i" / "Mach3")->path().filename(), "Mach3.exe");
+    EXPECT_EQ(fs::directory_iterator(scratch / "drive-i" / "Mach3")->path().filename(),
+              "Mach3.exe");
 }
 
 TEST_F(InstallerUnderWine, FreshInstallAtEndOfInput)
@@ -355,16 +372,22 @@ TEST_F(InstallerUnderWine, FolderSearchOrder)
         const char *name;
         std::vector<fs::path> mach3Folders; // each gets a Mach3.exe; the first is the one chosen
         bool mapD;
-        std::string want;                    // the chosen folder as printed
+        std::string want; // the chosen folder as printed
     };
     // Wine sets both program folder variables from its registry, to these.
     const fs::path pf = driveC / "Program Files", pf86 = driveC / "Program Files (x86)";
     const fs::path d = scratch / "drive-d";
     const Case cases[] = {
         {"C:\\Mach3 first", {driveC / "Mach3", pf / "Mach3", pf86 / "Mach3"}, false, "C:\\Mach3"},
-        {"ProgramFiles before (x86)", {pf / "Mach3", pf86 / "Mach3"}, false, "C:\\Program Files\\Mach3"},
+        {"ProgramFiles before (x86)",
+         {pf / "Mach3", pf86 / "Mach3"},
+         false,
+         "C:\\Program Files\\Mach3"},
         {"only under ProgramFiles(x86)", {pf86 / "Mach3"}, false, "C:\\Program Files (x86)\\Mach3"},
-        {"program folder before D:", {pf86 / "Mach3", d / "Mach3"}, true, "C:\\Program Files (x86)\\Mach3"},
+        {"program folder before D:",
+         {pf86 / "Mach3", d / "Mach3"},
+         true,
+         "C:\\Program Files (x86)\\Mach3"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,10 +431,9 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
         std::function<void(const fs::path &)> check;
     };
     const Case cases[] = {
-        {"a file named PlugIns",
-         [](const fs::path &m) { writeAll(m / "PlugIns", "file"); },
-         kPluginStep + "ERROR: mkdir: mkdir C:\\Mach3\\PlugIns: File already exists.\n" + kScreenStep +
-             "OK\n" + kProfileStep + "OK\n",
+        {"a file named PlugIns", [](const fs::path &m) { writeAll(m / "PlugIns", "file"); },
+         kPluginStep + "ERROR: mkdir: mkdir C:\\Mach3\\PlugIns: File already exists.\n" +
+             kScreenStep + "OK\n" + kProfileStep + "OK\n",
          2,
          [&](const fs::path &m) {
              EXPECT_EQ(readAll(m / "PlugIns"), "file");
@@ -432,8 +454,8 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
         fs::path m = freshMach3(driveC / "Mach3");
         c.setup(m);
         Outcome r = runInstaller(Input::Enter);
-        EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + c.steps + (c.status == 0 ? kDone : kIncomplete) +
-                             kPrompt);
+        EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + c.steps +
+                             (c.status == 0 ? kDone : kIncomplete) + kPrompt);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, c.status);
         c.check(m);
@@ -480,10 +502,10 @@ TEST_F(InstallerUnderWine, ReadOnlyDestinationsAreReportedAndKept)
              fs::create_directories(m / "Plasma.xml");
              return !makeImmutable(m / kScreenSetName).empty();
          },
-         kPluginStep + "ERROR: mkdir: mkdir C:\\Mach3\\PlugIns: File already exists.\n" + kScreenStep +
-             "ERROR: write: open C:\\Mach3\\" + kScreenSetName + ": Access denied.\n" + kProfileKept,
-         2,
-         [](const fs::path &m) { EXPECT_EQ(readAll(m / kScreenSetName), "old screens"); }},
+         kPluginStep + "ERROR: mkdir: mkdir C:\\Mach3\\PlugIns: File already exists.\n" +
+             kScreenStep + "ERROR: write: open C:\\Mach3\\" + kScreenSetName +
+             ": Access denied.\n" + kProfileKept,
+         2, [](const fs::path &m) { EXPECT_EQ(readAll(m / kScreenSetName), "old screens"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,8 +514,8 @@ TEST_F(InstallerUnderWine, ReadOnlyDestinationsAreReportedAndKept)
         fs::path m = freshMach3(driveC / "Mach3");
         ASSERT_TRUE(c.setup(m)) << "chattr +i worked on the probe but not here";
         Outcome r = runInstaller(Input::Enter);
-        EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + c.steps + (c.status == 0 ? kDone : kIncomplete) +
-                             kPrompt);
+        EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + c.steps +
+                             (c.status == 0 ? kDone : kIncomplete) + kPrompt);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, c.status);
         c.check(m);
@@ -531,16 +553,22 @@ TEST_F(InstallerUnderWine, FailedProfileWriteLeavesNoProfileAndNextRunCreatesIt)
     const std::string profileFail = kProfileStep + "ERROR: write: write C:\\Mach3\\Plasma.xml: ";
     size_t at = r.out.find(profileFail);
     ASSERT_NE(at, std::string::npos) << r.out;
-    std::string reason = r.out.substr(at + profileFail.size(), r.out.find('\n', at) - at - profileFail.size());
+    std::string reason =
+        r.out.substr(at + profileFail.size(), r.out.find('\n', at) - at - profileFail.size());
     EXPECT_FALSE(reason.empty());
     // The plug-in and the screen set fail the same way only if they are larger.
     auto step = [&](const std::string &label, const std::string &path, const fs::path &payload) {
-        return label + (fs::file_size(payload) > limit ? "ERROR: write: write " + path + ": " + reason : "OK") + "\n";
+        return label +
+               (fs::file_size(payload) > limit ? "ERROR: write: write " + path + ": " + reason
+                                               : "OK") +
+               "\n";
     };
-    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") +
-                         step(kPluginStep, "C:\\Mach3\\PlugIns\\THCPlugin.dll", dist / "THCPlugin.dll") +
-                         step(kScreenStep, "C:\\Mach3\\" + std::string(kScreenSetName), dist / kScreenSetName) +
-                         profileFail + reason + "\n" + kIncomplete + kPrompt);
+    EXPECT_EQ(
+        r.out,
+        kBanner + found("C:\\Mach3") +
+            step(kPluginStep, "C:\\Mach3\\PlugIns\\THCPlugin.dll", dist / "THCPlugin.dll") +
+            step(kScreenStep, "C:\\Mach3\\" + std::string(kScreenSetName), dist / kScreenSetName) +
+            profileFail + reason + "\n" + kIncomplete + kPrompt);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(fs::exists(fs::symlink_status(m / "Plasma.xml")));
@@ -586,8 +614,9 @@ TEST_F(InstallerUnderWine, LinksOutOfTheMach3FolderGetNothing)
     auto before = fs::last_write_time(elsewhere / "THCPlugin.dll");
 
     Outcome r = runInstaller(Input::Enter);
-    const std::string pluginFail = kPluginStep +
-        "ERROR: write: open C:\\Mach3\\PlugIns\\THCPlugin.dll: a link leads out of the Mach3 folder, to ";
+    const std::string pluginFail =
+        kPluginStep + "ERROR: write: open C:\\Mach3\\PlugIns\\THCPlugin.dll: a link leads out of "
+                      "the Mach3 folder, to ";
     const std::string profileFail = kProfileStep + "ERROR: write: open C:\\Mach3\\Plasma.xml: ";
     std::istringstream lines(r.out);
     std::string line;

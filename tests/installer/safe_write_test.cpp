@@ -36,7 +36,7 @@ struct FakeFs {
     std::set<std::string> folders;
     std::map<std::string, FakeFile> files;
     std::map<std::string, std::string> links;
-    size_t diskFree = size_t(-1);   // bytes that writes may still add
+    size_t diskFree = size_t(-1); // bytes that writes may still add
     bool closeFails = false, markFails = false, unmarkFails = false;
     bool writtenWhileMarked = true; // every write so far hit a marked new file
     // Called once, after the next folder check: another process acting
@@ -52,7 +52,8 @@ struct FakeFs {
         size_t start = 0;
         for (int guard = 0; guard < 64; guard++) {
             size_t cut = path.find('\\', start);
-            std::string element = path.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
+            std::string element =
+                path.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
             out = out.empty() ? element : out + "\\" + element;
             auto l = links.find(out);
             if (l != links.end())
@@ -171,22 +172,28 @@ uint32_t fakeRemoveFile(const std::string &path)
 std::string fakeMessage(uint32_t code)
 {
     switch (code) {
-    case kErrFileNotFound: return "The system cannot find the file specified.";
-    case kErrPathNotFound: return "The system cannot find the path specified.";
-    case kErrAccessDenied: return "Access denied.";
-    case kErrFileExists: return "The file exists.";
-    case kErrDiskFull: return "Disk full.";
-    default: return "error " + std::to_string(code);
+    case kErrFileNotFound:
+        return "The system cannot find the file specified.";
+    case kErrPathNotFound:
+        return "The system cannot find the path specified.";
+    case kErrAccessDenied:
+        return "Access denied.";
+    case kErrFileExists:
+        return "The file exists.";
+    case kErrDiskFull:
+        return "Disk full.";
+    default:
+        return "error " + std::to_string(code);
     }
 }
 
-const FileOps kFakeOps = {fakeOpenExisting, fakeCreateNew,       fakeFinalPathOfHandle,
-                          fakeFinalPathOfFolder, fakeTruncate,   fakeWrite,
-                          fakeSetDeleteOnClose, fakeClose,        fakeRemoveFile,
-                          fakeMessage};
+const FileOps kFakeOps = {
+    fakeOpenExisting, fakeCreateNew, fakeFinalPathOfHandle, fakeFinalPathOfFolder,
+    fakeTruncate,     fakeWrite,     fakeSetDeleteOnClose,  fakeClose,
+    fakeRemoveFile,   fakeMessage};
 
 class SafeWrite : public ::testing::Test {
-protected:
+  protected:
     FakeFs fs;
     const std::string mach3 = "C:\\Mach3";
     const std::string plugin = "C:\\Mach3\\PlugIns\\THCPlugin.dll";
@@ -213,8 +220,8 @@ TEST_F(SafeWrite, NewFileIsCreatedAndWritten)
     Result r = write(plugin, "dll", WriteMode::Replace);
     ASSERT_TRUE(r.ok) << r.text;
     EXPECT_EQ(fs.files[plugin].content, "dll");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "createNew " + plugin, "mark",
-                                                  "unmark", "close"}));
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "createNew " + plugin,
+                                                  "mark", "unmark", "close"}));
 }
 
 // A process killed while it writes a new file closes no handle itself; the
@@ -315,7 +322,9 @@ TEST_F(SafeWrite, FolderLinkedOutOfMach3GetsNothing)
     fs.files["C:\\Elsewhere\\THCPlugin.dll"] = FakeFile{"someone else's"};
     fs.links["C:\\Mach3\\PlugIns"] = "C:\\Elsewhere";
     Result r = write(plugin, "dll", WriteMode::Replace);
-    EXPECT_EQ(r.text, "open " + plugin + ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\THCPlugin.dll");
+    EXPECT_EQ(r.text,
+              "open " + plugin +
+                  ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\THCPlugin.dll");
     EXPECT_EQ(r.sysError, kErrReparsePointEncountered);
     EXPECT_EQ(fs.files["C:\\Elsewhere\\THCPlugin.dll"].content, "someone else's");
     EXPECT_TRUE(fs.calls.empty()) << "nothing may be opened through the link";
@@ -332,7 +341,8 @@ TEST_F(SafeWrite, FileLinkedOutOfMach3IsNotWritten)
     fs.files["C:\\Elsewhere\\x.dll"] = FakeFile{"someone else's"};
     fs.links[plugin] = "C:\\Elsewhere\\x.dll";
     Result r = write(plugin, "dll", WriteMode::Replace);
-    EXPECT_EQ(r.text, "open " + plugin + ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\x.dll");
+    EXPECT_EQ(r.text,
+              "open " + plugin + ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\x.dll");
     EXPECT_EQ(fs.files["C:\\Elsewhere\\x.dll"].content, "someone else's");
     EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "close"}));
 }
@@ -343,11 +353,11 @@ TEST_F(SafeWrite, DanglingLinkOutOfMach3LeavesNoFileThere)
     // before anything is written, and the link itself stays.
     fs.links[profile] = "C:\\Elsewhere\\Plasma.xml";
     Result r = write(profile, "profile", WriteMode::CreateNew);
-    EXPECT_EQ(r.text, "open " + profile + ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\Plasma.xml");
+    EXPECT_EQ(r.text, "open " + profile +
+                          ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\Plasma.xml");
     EXPECT_TRUE(fs.files.empty());
     EXPECT_EQ(fs.links.count(profile), 1u);
-    EXPECT_EQ(fs.calls,
-              (std::vector<std::string>{"createNew " + profile, "mark", "close"}));
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{"createNew " + profile, "mark", "close"}));
 }
 
 TEST_F(SafeWrite, FolderSwappedForALinkAfterTheCheckIsCaughtOnTheHandle)
@@ -358,7 +368,9 @@ TEST_F(SafeWrite, FolderSwappedForALinkAfterTheCheckIsCaughtOnTheHandle)
         fs.afterFolderCheck = [this] { fs.links["C:\\Mach3\\PlugIns"] = "C:\\Elsewhere"; };
     };
     Result r = write(plugin, "dll", WriteMode::Replace);
-    EXPECT_EQ(r.text, "open " + plugin + ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\THCPlugin.dll");
+    EXPECT_EQ(r.text,
+              "open " + plugin +
+                  ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\THCPlugin.dll");
     EXPECT_EQ(fs.files["C:\\Elsewhere\\THCPlugin.dll"].content, "someone else's");
     EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "close"}));
 
@@ -404,7 +416,7 @@ TEST_F(SafeWrite, FileMadeByOthersBetweenTheTwoOpensIsReplaced)
     ops.createNew = [](const std::string &path, FileHandle *h) -> uint32_t {
         self->calls.push_back("createNew " + path);
         self->files[path] = FakeFile{"theirs"};
-        (void)h;
+        (void) h;
         return kErrFileExists;
     };
     Result r = writeFileInside(ops, mach3, plugin, "ours", WriteMode::Replace);
@@ -416,7 +428,8 @@ TEST_F(SafeWrite, FileMadeByOthersBetweenTheTwoOpensIsReplaced)
 
 TEST_F(SafeWrite, MissingMach3FolderIsAnOpenError)
 {
-    Result r = writeFileInside(kFakeOps, "C:\\Gone", "C:\\Gone\\Plasma.xml", "x", WriteMode::CreateNew);
+    Result r =
+        writeFileInside(kFakeOps, "C:\\Gone", "C:\\Gone\\Plasma.xml", "x", WriteMode::CreateNew);
     EXPECT_EQ(r.text, "open C:\\Gone: The system cannot find the path specified.");
 }
 

@@ -15,11 +15,23 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(PluginConvert, TruncatesTowardZeroAndSaturates)
 {
-    struct { double in; int out; } cases[] = {
-        {1.9, 1}, {-1.9, -1}, {-0.5, 0}, {0.0, 0}, {2147483646.9, 2147483646},
-        {2147483647.0, 2147483647}, {1e12, 2147483647}, {inf, 2147483647},
-        {-2147483648.0, -2147483647 - 1}, {-2147483648.9, -2147483647 - 1},
-        {-1e300, -2147483647 - 1}, {-inf, -2147483647 - 1}, {nan, 0},
+    struct {
+        double in;
+        int out;
+    } cases[] = {
+        {1.9, 1},
+        {-1.9, -1},
+        {-0.5, 0},
+        {0.0, 0},
+        {2147483646.9, 2147483646},
+        {2147483647.0, 2147483647},
+        {1e12, 2147483647},
+        {inf, 2147483647},
+        {-2147483648.0, -2147483647 - 1},
+        {-2147483648.9, -2147483647 - 1},
+        {-1e300, -2147483647 - 1},
+        {-inf, -2147483647 - 1},
+        {nan, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(truncToInt32(c.in), c.out) << c.in;
@@ -28,10 +40,15 @@ TEST(PluginConvert, TruncatesTowardZeroAndSaturates)
 TEST(PluginConvert, DecimalTextReadAsTheSettingsFileHoldsIt)
 {
     // With a comma allowed (the settings file) and without (telemetry).
-    struct { const char *text; bool comma; double value; bool found; } cases[] = {
+    struct {
+        const char *text;
+        bool comma;
+        double value;
+        bool found;
+    } cases[] = {
         {"0.500", true, 0.5, true},
-        {"0,500", true, 0.5, true},    // saved under a comma locale
-        {"0,500", false, 0.0, true},   // the comma ends the number
+        {"0,500", true, 0.5, true},  // saved under a comma locale
+        {"0,500", false, 0.0, true}, // the comma ends the number
         {"  -1.5e2x", true, -150.0, true},
         {"+7", true, 7.0, true},
         {".5", true, 0.5, true},
@@ -62,8 +79,15 @@ TEST(PluginConvert, DecimalTextReadAsTheSettingsFileHoldsIt)
 
 TEST(PluginConvert, DecimalTextWrittenWithThreeDecimalsOrWhole)
 {
-    struct { double value; const char *text; } cases[] = {
-        {0.5, "0.500"}, {140.0, "140.000"}, {-1.5, "-1.500"}, {0.0005, "0.001"}, {99.9999, "100.000"},
+    struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {0.5, "0.500"},
+        {140.0, "140.000"},
+        {-1.5, "-1.500"},
+        {0.0005, "0.001"},
+        {99.9999, "100.000"},
         {1e300, "1.0000000000000001e+300"}, // three decimals would not fit in 31 characters
     };
     for (const auto &c : cases) {

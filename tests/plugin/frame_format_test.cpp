@@ -45,11 +45,13 @@ TEST(PluginFrame, StepPeriodReferenceValues)
 {
     // The rate r = ((p-1)*98333)/99 + 1667 reaches zero near p = -0.678.
     double tinyRate = 1.0 + (0.0001 - 1667.0) * 99.0 / 98333.0;
-    struct { double percent; int period; } cases[] = {
-        {1, 5998}, {10, 942}, {50, 198}, {70, 142}, {90, 111}, {99, 101}, {100, 100},
-        {150, 100}, {1e9, 100}, {0, 14842},
-        {tinyRate, 100},  // quotient past the int32 range
-        {-5, 100},        // rate below zero
+    struct {
+        double percent;
+        int period;
+    } cases[] = {
+        {1, 5998},   {10, 942},  {50, 198},  {70, 142},  {90, 111},       {99, 101},
+        {100, 100},  {150, 100}, {1e9, 100}, {0, 14842}, {tinyRate, 100}, // quotient past the int32 range
+        {-5, 100},                                                        // rate below zero
         {-inf, 100}, {inf, 100}, {nan, 100},
     };
     for (const auto &c : cases)
@@ -159,9 +161,14 @@ TEST(PluginFrame, ConfigurationSequence)
 
 TEST(PluginFrame, EachInversionFlagPicksItsOwnLine)
 {
-    struct { int FrameInput::*flag; int line; } cases[] = {
-        {&FrameInput::invReady, 2}, {&FrameInput::invProbe, 5},
-        {&FrameInput::invDir, 9}, {&FrameInput::invProbeEn, 10},
+    struct {
+        int FrameInput::*flag;
+        int line;
+    } cases[] = {
+        {&FrameInput::invReady, 2},
+        {&FrameInput::invProbe, 5},
+        {&FrameInput::invDir, 9},
+        {&FrameInput::invProbeEn, 10},
     };
     for (const auto &c : cases) {
         FrameInput in = defaults();

@@ -17,7 +17,10 @@ std::string iniFor(const std::string &profile)
 
 TEST(PluginIniPath, Derivation)
 {
-    struct { const char *profile; const char *path; } cases[] = {
+    struct {
+        const char *profile;
+        const char *path;
+    } cases[] = {
         {"Plasma", "Plasma.ini"},
         {"Plasma.xml", "Plasma.ini"},
         {"C:\\Mach3\\Plasma.xml", "C:\\Mach3\\Plasma.ini"},

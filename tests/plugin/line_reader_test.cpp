@@ -106,10 +106,7 @@ int fakeRead(char *byte)
     return 1;
 }
 
-void fakeTake(const char *line)
-{
-    fake.lines.push_back(line);
-}
+void fakeTake(const char *line) { fake.lines.push_back(line); }
 
 TEST(PluginDrain, TakesWhatWaitsAndStopsAtTheFirstEmptyRead)
 {

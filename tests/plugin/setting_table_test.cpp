@@ -12,9 +12,9 @@
 
 namespace {
 
-std::map<std::string, std::string> stored;           // the fake file's section
+std::map<std::string, std::string> stored;                // the fake file's section
 std::vector<std::pair<std::string, std::string>> written; // in write order
-std::vector<int> hostCalls;                           // DRO/LED numbers asked for
+std::vector<int> hostCalls;                               // DRO/LED numbers asked for
 
 void readFake(const char *key, char *text, size_t size)
 {
@@ -51,7 +51,7 @@ double valueOf(const char *key)
 }
 
 class SettingTable : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         stored.clear();
@@ -63,12 +63,14 @@ protected:
 
 TEST_F(SettingTable, EmptyFileGivesTheDefaults)
 {
-    struct { const char *key; double value; } defaults[] = {
-        {"VSetpoint", 140.0}, {"StartDelay", 0.5}, {"IHS", 7.0}, {"VelTHC", 90.0},
-        {"VelProbe", 70.0}, {"VelMinTHC", 10.0}, {"StepsPerMM", 500.0},
-        {"ProbeEnable", 1}, {"ArrancaPlasma", 1}, {"Transfer", 1}, {"ReturnUp", 1},
-        {"THCEnable", 1}, {"InvProbe", 0}, {"InvReady", 0}, {"InvProbeEnable", 0},
-        {"InvDir", 0},
+    struct {
+        const char *key;
+        double value;
+    } defaults[] = {
+        {"VSetpoint", 140.0}, {"StartDelay", 0.5}, {"IHS", 7.0},          {"VelTHC", 90.0},
+        {"VelProbe", 70.0},   {"VelMinTHC", 10.0}, {"StepsPerMM", 500.0}, {"ProbeEnable", 1},
+        {"ArrancaPlasma", 1}, {"Transfer", 1},     {"ReturnUp", 1},       {"THCEnable", 1},
+        {"InvProbe", 0},      {"InvReady", 0},     {"InvProbeEnable", 0}, {"InvDir", 0},
     };
     ASSERT_EQ(settingCount, sizeof defaults / sizeof defaults[0]);
     for (const auto &d : defaults)
@@ -83,17 +85,16 @@ TEST_F(SettingTable, EmptyFileGivesTheDefaults)
 
 TEST_F(SettingTable, StoredTextsAsTheyLoad)
 {
-    struct { const char *key, *text; double value; } cases[] = {
-        {"StartDelay", "", 0.5},        // empty value: the default
-        {"StartDelay", "abc", 0.0},     // not a number: 0
-        {"StartDelay", "0.25", 0.25},
-        {"StartDelay", "0,75", 0.75},   // saved under a comma locale
-        {"VSetpoint", " 120.5V", 120.5},
-        {"ProbeEnable", "0.9", 0},      // integers are cut toward zero
-        {"ProbeEnable", "2", 2},        // kept as read until the host refreshes it
-        {"ProbeEnable", "", 1},
-        {"InvDir", "-0.5", 0},
-        {"InvDir", "1.9", 1},
+    struct {
+        const char *key, *text;
+        double value;
+    } cases[] = {
+        {"StartDelay", "", 0.5},                                       // empty value: the default
+        {"StartDelay", "abc", 0.0},                                    // not a number: 0
+        {"StartDelay", "0.25", 0.25},    {"StartDelay", "0,75", 0.75}, // saved under a comma locale
+        {"VSetpoint", " 120.5V", 120.5}, {"ProbeEnable", "0.9", 0}, // integers are cut toward zero
+        {"ProbeEnable", "2", 2}, // kept as read until the host refreshes it
+        {"ProbeEnable", "", 1},          {"InvDir", "-0.5", 0},        {"InvDir", "1.9", 1},
         {"InvProbeEnable", "", 0},
     };
     for (const auto &c : cases) {
@@ -105,14 +106,17 @@ TEST_F(SettingTable, StoredTextsAsTheyLoad)
 
 TEST_F(SettingTable, SaveWritesTheSevenNumbersInOrderAndReadsBack)
 {
-    stored = {{"VSetpoint", "150.25"}, {"IHS", "-1.5"}, {"ProbeEnable", "0"},
-              {"InvDir", "1"}, {"StepsPerMM", "1e3"}};
+    stored = {{"VSetpoint", "150.25"},
+              {"IHS", "-1.5"},
+              {"ProbeEnable", "0"},
+              {"InvDir", "1"},
+              {"StepsPerMM", "1e3"}};
     loadSettingsFrom(readFake);
     stored.clear();
     saveSettingsTo(writeFake);
     std::vector<std::pair<std::string, std::string>> expected = {
-        {"VSetpoint", "150.250"}, {"StartDelay", "0.500"}, {"IHS", "-1.500"},
-        {"VelTHC", "90.000"},     {"VelProbe", "70.000"},  {"VelMinTHC", "10.000"},
+        {"VSetpoint", "150.250"},   {"StartDelay", "0.500"}, {"IHS", "-1.500"},
+        {"VelTHC", "90.000"},       {"VelProbe", "70.000"},  {"VelMinTHC", "10.000"},
         {"StepsPerMM", "1000.000"},
     };
     EXPECT_EQ(written, expected); // no flag is ever written
@@ -131,13 +135,19 @@ TEST_F(SettingTable, HostReadAsksDrosThenLedsInOrder)
     readHostSettings(droFake, ledFake);
     EXPECT_EQ(hostCalls,
               (std::vector<int>{1006, 1001, 1002, 1003, 1004, 1007, 1000, 1001, 1002, 1003, 1005}));
-    struct { const char *key; double value; } after[] = {
-        {"VSetpoint", 1006.25}, {"StartDelay", 1001.25}, {"IHS", 1002.25},
-        {"VelTHC", 1003.25},    {"VelProbe", 1004.25},   {"VelMinTHC", 1007.25},
-        {"StepsPerMM", 400},    // never read from the host
-        {"ProbeEnable", 1},     {"ArrancaPlasma", 0}, {"Transfer", 1}, {"ReturnUp", 1},
-        {"THCEnable", 1},       {"InvReady", 1},      // inversions only from the file
-    };
+    struct {
+        const char *key;
+        double value;
+    } after[] =
+        {
+            {"VSetpoint", 1006.25}, {"StartDelay", 1001.25},
+            {"IHS", 1002.25},       {"VelTHC", 1003.25},
+            {"VelProbe", 1004.25},  {"VelMinTHC", 1007.25},
+            {"StepsPerMM", 400}, // never read from the host
+            {"ProbeEnable", 1},     {"ArrancaPlasma", 0},
+            {"Transfer", 1},        {"ReturnUp", 1},
+            {"THCEnable", 1},       {"InvReady", 1}, // inversions only from the file
+        };
     for (const auto &a : after)
         EXPECT_EQ(valueOf(a.key), a.value) << a.key;
 }

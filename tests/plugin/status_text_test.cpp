@@ -8,7 +8,10 @@ namespace {
 
 TEST(PluginStatusText, OpenFailures)
 {
-    struct { unsigned long code; const char *text; } cases[] = {
+    struct {
+        unsigned long code;
+        const char *text;
+    } cases[] = {
         {2, "Error: COM9 no existe"},
         {3, "Error: COM9 no existe"},
         {5, "Error: COM9 acceso denegado"},
@@ -30,7 +33,10 @@ TEST(PluginStatusText, OpenFailures)
 
 TEST(PluginStatusText, RxViewDropsTrailingCarriageReturn)
 {
-    struct { const char *line; const char *shown; } cases[] = {
+    struct {
+        const char *line;
+        const char *shown;
+    } cases[] = {
         {"V:100\r", "V:100"}, {"V:100", "V:100"}, {"\r", ""}, {"A\rB", "A\rB"}, {"A\r\r", "A\r"},
     };
     for (const auto &c : cases) {

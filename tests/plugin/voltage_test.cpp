@@ -9,30 +9,33 @@ namespace {
 
 TEST(PluginVoltage, ParsesTheFirstMarker)
 {
-    struct { const char *line; double volts; } cases[] = {
+    struct {
+        const char *line;
+        double volts;
+    } cases[] = {
         {"V:123.4", 123.4},
-        {"ARC V:95,OK", 95.0},     // a comma ends the number
-        {"V:12 V:13", 12.0},       // only the first marker counts
-        {"V:abc", 0.0},            // marker without a number: no arc, 0 V
+        {"ARC V:95,OK", 95.0}, // a comma ends the number
+        {"V:12 V:13", 12.0},   // only the first marker counts
+        {"V:abc", 0.0},        // marker without a number: no arc, 0 V
         {"V:", 0.0},
         {"V:OFF", 0.0},
         {"V:---", 0.0},
         {"V:-3", -3.0},
-        {"v:12", -1.0},            // case matters
+        {"v:12", -1.0}, // case matters
         {"no marker", -1.0},
         {"", -1.0},
         {"V:100\r", 100.0},
-        {"V: \t 42", 42.0},        // blanks after the marker are skipped
+        {"V: \t 42", 42.0}, // blanks after the marker are skipped
         {"V:+7", 7.0},
         {"V:.5", 0.5},
         {"V:5.", 5.0},
         {"V:.", 0.0},
         {"V:1e2", 100.0},
         {"V:1.5E-1x", 0.15},
-        {"V:1e", 1.0},             // an exponent without digits is not taken
+        {"V:1e", 1.0}, // an exponent without digits is not taken
         {"V:2e+", 2.0},
-        {"V:0x10", 0.0},           // no hexadecimal: the 0 before the x
-        {"V:nan", 0.0},            // no named values either
+        {"V:0x10", 0.0}, // no hexadecimal: the 0 before the x
+        {"V:nan", 0.0},  // no named values either
         {"V:inf", 0.0},
         {"V:-inf", 0.0},
         {"THC;V:88.25;ARC:1", 88.25},

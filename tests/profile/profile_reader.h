@@ -7,10 +7,10 @@
 #include <vector>
 
 struct ProfileEntry {
-    std::string key;    // group members as "Group/Key"
-    std::string value;  // entities decoded
-    size_t line;        // 1-based line of the opening tag
-    bool escaped;       // the value was written with an entity
+    std::string key;   // group members as "Group/Key"
+    std::string value; // entities decoded
+    size_t line;       // 1-based line of the opening tag
+    bool escaped;      // the value was written with an entity
 };
 
 struct ProfileSection {
@@ -25,4 +25,4 @@ struct ProfileDoc {
 
 // Fills `doc` from the file's bytes; on any departure from the form returns
 // false with the line number and the reason in `err`.
-bool readProfile(const std::string& bytes, ProfileDoc& doc, std::string& err);
+bool readProfile(const std::string &bytes, ProfileDoc &doc, std::string &err);

@@ -9,7 +9,8 @@ namespace fixtures {
 using setfile::Record;
 using setfile::ScreenSet;
 
-inline Record plainButton() {
+inline Record plainButton()
+{
     Record r;
     r.function = 32;
     r.kind = setfile::kindButton;
@@ -31,7 +32,8 @@ inline Record plainButton() {
 // What the six sets made by the host's designer have in common: integer DRO
 // formats, scripts ending lines with a bare CR, kind 4 text buttons, a page
 // background after the controls on it, images by relative path.
-inline ScreenSet designerSet() {
+inline ScreenSet designerSet()
+{
     ScreenSet set;
     Record list = plainButton();
     list.kind = setfile::kindGcodeList;
@@ -79,4 +81,4 @@ inline ScreenSet designerSet() {
     return set;
 }
 
-}  // namespace fixtures
+} // namespace fixtures

@@ -12,31 +12,33 @@
 #include "settext.h"
 #include "fixtures.h"
 
+using fixtures::designerSet;
+using fixtures::plainButton;
 using setfile::Record;
 using setfile::ScreenSet;
-using fixtures::plainButton;
-using fixtures::designerSet;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const ScreenSet& set) {
+std::vector<uint8_t> bytesOf(const ScreenSet &set)
+{
     std::vector<uint8_t> out;
     std::string error;
     EXPECT_TRUE(setfile::write(set, &out, &error)) << error;
     return out;
 }
 
-std::string readError(const std::vector<uint8_t>& bytes) {
+std::string readError(const std::vector<uint8_t> &bytes)
+{
     ScreenSet set;
     std::string error;
     EXPECT_FALSE(setfile::read(bytes.data(), bytes.size(), &set, &error));
     return error;
 }
 
-
 // A small set with what other tools' sets carry: a long string, a kind we do
 // not name, a short string in the long form, a 0xCDCD style word and trailing bytes.
-ScreenSet foreignSet() {
+ScreenSet foreignSet()
+{
     ScreenSet set;
     Record a = plainButton();
     a.function = 34;
@@ -56,40 +58,43 @@ ScreenSet foreignSet() {
     c.function = 0xFFFFFFFFu;
     c.hotkey = 0xFFFF;
     set.records.push_back(c);
-    const uint32_t colours[10] = {0x202020, 0x800000, 0xFF0000, 0, 0x2C2C2C, 0xFFFFFF, 0xFFFFFF, 0xC0C0C0, 0, 0xC0C0C0};
+    const uint32_t colours[10] = {0x202020, 0x800000, 0xFF0000, 0, 0x2C2C2C,
+                                  0xFFFFFF, 0xFFFFFF, 0xC0C0C0, 0, 0xC0C0C0};
     std::copy(colours, colours + 10, set.colours);
     set.trailing = {0xDE, 0xAD, 0x00};
     return set;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ScreensetFormat, WritesFieldsInOrderWithLengthBytes) {
+TEST(ScreensetFormat, WritesFieldsInOrderWithLengthBytes)
+{
     ScreenSet set;
     set.records.push_back(plainButton());
     set.colours[0] = 0x202020;
     std::vector<uint8_t> b = bytesOf(set);
     const std::vector<uint8_t> expected = {
-        1, 0, 0, 0,                                  // count
-        32, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0,         // function, kind, page
-        4, 'T', 'e', 'x', 't',                       // altText
-        6, 'N', 'o', 'n', 'e', '\r', '\n',           // script
-        4, 'N', 'o', 'n', 'e',                       // image
-        0, 0, 0, 0, 0, 0, 0, 0,                      // flagA, flagB
-        4, 'T', 'e', 'x', 't',                       // caption
-        0, 0, 0, 0, 7, 0, 0, 0, 0x37, 8, 0, 0,       // param1, oemCode, hotkey
-        0, 0, 0, 0, 0, 0, 0, 0,                      // param4, param5
-        5, '%', '4', '.', '4', 'f',                  // format
-        0, 0, 0, 0,                                  // extra
-        0xF2, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,  // left -14, top -2
-        7, 1, 0, 0, 0xDF, 2, 0, 0,                   // right 263, bottom 735
-        0x20, 0x20, 0x20, 0,                         // colours
+        1,    0,    0,    0,                                           // count
+        32,   0,    0,    0,    8,    0,    0,    0,    1,    0, 0, 0, // function, kind, page
+        4,    'T',  'e',  'x',  't',                                   // altText
+        6,    'N',  'o',  'n',  'e',  '\r', '\n',                      // script
+        4,    'N',  'o',  'n',  'e',                                   // image
+        0,    0,    0,    0,    0,    0,    0,    0,                   // flagA, flagB
+        4,    'T',  'e',  'x',  't',                                   // caption
+        0,    0,    0,    0,    7,    0,    0,    0,    0x37, 8, 0, 0, // param1, oemCode, hotkey
+        0,    0,    0,    0,    0,    0,    0,    0,                   // param4, param5
+        5,    '%',  '4',  '.',  '4',  'f',                             // format
+        0,    0,    0,    0,                                           // extra
+        0xF2, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,                // left -14, top -2
+        7,    1,    0,    0,    0xDF, 2,    0,    0,                   // right 263, bottom 735
+        0x20, 0x20, 0x20, 0,                                           // colours
     };
     ASSERT_EQ(b.size(), expected.size() + 36);
     EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + expected.size()), expected);
 }
 
-TEST(ScreensetFormat, LongStringsUseByte255AndA16BitLength) {
+TEST(ScreensetFormat, LongStringsUseByte255AndA16BitLength)
+{
     ScreenSet set = foreignSet();
     std::vector<uint8_t> b = bytesOf(set);
     // The 302-byte script of the first record follows function, kind, page and altText.
@@ -106,7 +111,8 @@ TEST(ScreensetFormat, LongStringsUseByte255AndA16BitLength) {
     EXPECT_EQ(b[p - 1], 0);
 }
 
-TEST(ScreensetFormat, ForeignSetRoundTripsThroughBinaryAndText) {
+TEST(ScreensetFormat, ForeignSetRoundTripsThroughBinaryAndText)
+{
     std::vector<uint8_t> original = bytesOf(foreignSet());
     ScreenSet back;
     std::string error;
@@ -127,10 +133,12 @@ TEST(ScreensetFormat, ForeignSetRoundTripsThroughBinaryAndText) {
     EXPECT_EQ(settext::decompile(compiled), text);
 }
 
-TEST(ScreensetFormat, EveryByteValueSurvivesTheTextForm) {
+TEST(ScreensetFormat, EveryByteValueSurvivesTheTextForm)
+{
     ScreenSet set;
     Record r = plainButton();
-    for (int i = 0; i < 256; ++i) r.caption += char(i);
+    for (int i = 0; i < 256; ++i)
+        r.caption += char(i);
     set.records.push_back(r);
     std::string text = settext::decompile(set);
     ScreenSet back;
@@ -140,21 +148,23 @@ TEST(ScreensetFormat, EveryByteValueSurvivesTheTextForm) {
     EXPECT_EQ(bytesOf(back), bytesOf(set));
 }
 
-TEST(ScreensetFormat, Utf8AndWindows1252) {
+TEST(ScreensetFormat, Utf8AndWindows1252)
+{
     std::string bytes, error;
     ASSERT_TRUE(settext::utf8ToCp1252("Configuración THC:", &bytes, &error));
     EXPECT_EQ(bytes, "Configuraci\xF3n THC:");
     EXPECT_EQ(bytes.size(), 18u);
     EXPECT_EQ(settext::cp1252ToUtf8(bytes), "Configuración THC:");
-    ASSERT_TRUE(settext::utf8ToCp1252("\xE2\x82\xAC", &bytes, &error));  // euro sign
+    ASSERT_TRUE(settext::utf8ToCp1252("\xE2\x82\xAC", &bytes, &error)); // euro sign
     EXPECT_EQ(bytes, "\x80");
-    EXPECT_FALSE(settext::utf8ToCp1252("\xE2\x86\x92", &bytes, &error));  // arrow: no byte for it
+    EXPECT_FALSE(settext::utf8ToCp1252("\xE2\x86\x92", &bytes, &error)); // arrow: no byte for it
     EXPECT_NE(error.find("U+2192"), std::string::npos);
-    EXPECT_FALSE(settext::utf8ToCp1252("a\xC3", &bytes, &error));  // cut sequence
-    EXPECT_FALSE(settext::utf8ToCp1252("\xC0\xAF", &bytes, &error));  // overlong
+    EXPECT_FALSE(settext::utf8ToCp1252("a\xC3", &bytes, &error));    // cut sequence
+    EXPECT_FALSE(settext::utf8ToCp1252("\xC0\xAF", &bytes, &error)); // overlong
 }
 
-TEST(ScreensetFormat, SmallestRecordIsTheSizeTheCountCheckAssumes) {
+TEST(ScreensetFormat, SmallestRecordIsTheSizeTheCountCheckAssumes)
+{
     // A record of empty strings: a smaller minimum would let a huge count
     // reserve memory, a larger one would refuse good files.
     ScreenSet set;
@@ -168,9 +178,10 @@ TEST(ScreensetFormat, SmallestRecordIsTheSizeTheCountCheckAssumes) {
     EXPECT_NE(readError(b).find("record count 3 cannot fit"), std::string::npos);
 }
 
-TEST(ScreensetFormat, EveryTruncationIsAnErrorWithItsOffset) {
+TEST(ScreensetFormat, EveryTruncationIsAnErrorWithItsOffset)
+{
     std::vector<uint8_t> whole = bytesOf(foreignSet());
-    size_t end = whole.size() - 3;  // the trailing bytes are optional
+    size_t end = whole.size() - 3; // the trailing bytes are optional
     for (size_t len = 0; len < end; ++len) {
         std::vector<uint8_t> cut(whole.begin(), whole.begin() + len);
         ScreenSet set;
@@ -182,7 +193,8 @@ TEST(ScreensetFormat, EveryTruncationIsAnErrorWithItsOffset) {
     }
 }
 
-TEST(ScreensetFormat, BrokenFixturesNameTheFault) {
+TEST(ScreensetFormat, BrokenFixturesNameTheFault)
+{
     std::vector<uint8_t> one = bytesOf([] {
         ScreenSet s;
         s.records.push_back(plainButton());
@@ -194,27 +206,33 @@ TEST(ScreensetFormat, BrokenFixturesNameTheFault) {
         return b;
     };
     struct Case {
-        const char* name;
+        const char *name;
         std::vector<uint8_t> bytes;
-        const char* expected;
+        const char *expected;
     };
     const Case cases[] = {
         {"empty", {}, "offset 0: truncated record count (needs 4 bytes, 0 left)"},
-        {"count too big", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, "offset 0: record count 4294967295 cannot fit in the 6-byte file"},
+        {"count too big",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0, 0},
+         "offset 0: record count 4294967295 cannot fit in the 6-byte file"},
         {"no records", {1, 0, 0, 0}, "offset 0: record count 1 cannot fit"},
         // altText claims 200 bytes: the error points at its length byte.
-        {"string past the end", withByte(16, 200), "offset 16: record 1 of 1: truncated altText (length 200,"},
+        {"string past the end", withByte(16, 200),
+         "offset 16: record 1 of 1: truncated altText (length 200,"},
         // altText announces a long form, the 16-bit length swallows the rest.
-        {"long length past the end", withByte(16, 255), "offset 16: record 1 of 1: truncated altText (length 25940,"},
-        {"colour table cut", std::vector<uint8_t>(one.begin(), one.end() - 1), "truncated colour table"},
+        {"long length past the end", withByte(16, 255),
+         "offset 16: record 1 of 1: truncated altText (length 25940,"},
+        {"colour table cut", std::vector<uint8_t>(one.begin(), one.end() - 1),
+         "truncated colour table"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         std::string error = readError(c.bytes);
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
     }
 }
 
-TEST(ScreensetFormat, WriteRefusesOverlongStrings) {
+TEST(ScreensetFormat, WriteRefusesOverlongStrings)
+{
     ScreenSet set;
     Record r = plainButton();
     r.script.assign(70000, 'x');
@@ -226,21 +244,22 @@ TEST(ScreensetFormat, WriteRefusesOverlongStrings) {
     EXPECT_NE(error.find("record 1: script"), std::string::npos) << error;
 }
 
-TEST(ScreensetText, DefaultsFollowTheRecordStyle) {
-    const char* text =
-        "page 6\n"
-        "  led function=56 oemCode=11 hotkey=0xFFFFFFFF rect=1,2,3,4 flagB=1\n"
-        "  dro function=12 oemCode=3 rect=1,2,3,4 flagB=1 format=\"%3.1f\"\n"
-        "  label function=-1 hotkey=65535 rect=0,0,9,9 altText=\"Step\" caption=\"  Step\" flagB=1\n"
-        "  toolpath function=0 rect=1,2,3,4\n"
-        "colours 0 0 0 0 0 0 0 0 0 0\n";
+TEST(ScreensetText, DefaultsFollowTheRecordStyle)
+{
+    const char *text = "page 6\n"
+                       "  led function=56 oemCode=11 hotkey=0xFFFFFFFF rect=1,2,3,4 flagB=1\n"
+                       "  dro function=12 oemCode=3 rect=1,2,3,4 flagB=1 format=\"%3.1f\"\n"
+                       "  label function=-1 hotkey=65535 rect=0,0,9,9 altText=\"Step\" caption=\"  "
+                       "Step\" flagB=1\n"
+                       "  toolpath function=0 rect=1,2,3,4\n"
+                       "colours 0 0 0 0 0 0 0 0 0 0\n";
     ScreenSet set;
     std::string error;
     ASSERT_TRUE(settext::compile(text, &set, &error)) << error;
     ASSERT_EQ(set.records.size(), 4u);
-    const Record& led = set.records[0];
+    const Record &led = set.records[0];
     EXPECT_EQ(led.altText, "None");
-    EXPECT_EQ(led.caption, "None");  // style 1 with a -1 hotkey
+    EXPECT_EQ(led.caption, "None"); // style 1 with a -1 hotkey
     EXPECT_EQ(led.format, "%+.4f");
     EXPECT_EQ(led.script, "None\r\n");
     EXPECT_EQ(led.image, "None");
@@ -252,9 +271,10 @@ TEST(ScreensetText, DefaultsFollowTheRecordStyle) {
     EXPECT_EQ(set.records[3].page, 6u);
 }
 
-TEST(ScreensetText, EveryKindSurvivesTheTextForm) {
+TEST(ScreensetText, EveryKindSurvivesTheTextForm)
+{
     ScreenSet set;
-    for (const setfile::KindInfo& k : setfile::kindInfos) {
+    for (const setfile::KindInfo &k : setfile::kindInfos) {
         Record r = plainButton();
         r.kind = k.number;
         set.records.push_back(r);
@@ -266,15 +286,17 @@ TEST(ScreensetText, EveryKindSurvivesTheTextForm) {
     ScreenSet back;
     ASSERT_TRUE(settext::compile(text, &back, &error)) << error;
     ASSERT_EQ(back.records.size(), set.records.size());
-    for (size_t i = 0; i < set.records.size(); ++i) EXPECT_EQ(back.records[i].kind, set.records[i].kind) << text;
+    for (size_t i = 0; i < set.records.size(); ++i)
+        EXPECT_EQ(back.records[i].kind, set.records[i].kind) << text;
 }
 
-TEST(ScreensetText, SourceErrorsNameTheLine) {
+TEST(ScreensetText, SourceErrorsNameTheLine)
+{
     const std::string head = "# a set\npage 1\n";
     const std::string tail = "colours 0 0 0 0 0 0 0 0 0 0\n";
     struct Case {
         std::string text;
-        const char* expected;
+        const char *expected;
     };
     const Case cases[] = {
         {"  button function=32 rect=0,0,1,1\n" + tail, "line 1: record before the first page line"},
@@ -282,94 +304,123 @@ TEST(ScreensetText, SourceErrorsNameTheLine) {
         {head + "  button fnction=32 rect=0,0,1,1\n" + tail, "line 3: unknown field 'fnction'"},
         {head + "  button rect=0,0,1,1 rect=0,0,1,1\n" + tail, "line 3: field 'rect' given twice"},
         {head + "  button rect=0,0,1\n" + tail, "line 3: rect needs four numbers"},
-        {head + "  button rect=0,0,1,1 oemCode=12x\n" + tail, "line 3: expected a number, got '12x'"},
-        {head + "  button rect=0,0,1,1 oemCode=0x100000000\n" + tail, "line 3: number out of range"},
+        {head + "  button rect=0,0,1,1 oemCode=12x\n" + tail,
+         "line 3: expected a number, got '12x'"},
+        {head + "  button rect=0,0,1,1 oemCode=0x100000000\n" + tail,
+         "line 3: number out of range"},
         {head + "  button rect=0,0,1,1 caption=\"a\\qb\"\n" + tail, "line 3: unknown escape \\q"},
         {head + "  button rect=0,0,1,1 caption=\"open\n" + tail, "line 3: unterminated string"},
-        {head + "  button rect=0,0,1,1 caption=\"\\x4\"\n" + tail, "line 3: \\x needs two hex digits"},
-        {head + "  button rect=0,0,1,1 caption=\"\xE2\x86\x92\"\n" + tail, "line 3: character U+2192 has no Windows-1252 byte"},
+        {head + "  button rect=0,0,1,1 caption=\"\\x4\"\n" + tail,
+         "line 3: \\x needs two hex digits"},
+        {head + "  button rect=0,0,1,1 caption=\"\xE2\x86\x92\"\n" + tail,
+         "line 3: character U+2192 has no Windows-1252 byte"},
         {head + "  button rect=0,0,1,1 caption=\"\xFF\"\n" + tail, "line 3: invalid UTF-8"},
-        {head + "  button rect=0,0,1,1 flagB=0xCDCD\n" + tail, "line 3: altText must be given when flagB is not 0 or 1"},
-        {head + "  widget rect=0,0,1,1\n" + tail, "line 3: unknown record kind or keyword 'widget'"},
-        {head + "  button rect=0,0,1,1 wide=title\n" + tail, "line 3: wide names an unknown string field 'title'"},
+        {head + "  button rect=0,0,1,1 flagB=0xCDCD\n" + tail,
+         "line 3: altText must be given when flagB is not 0 or 1"},
+        {head + "  widget rect=0,0,1,1\n" + tail,
+         "line 3: unknown record kind or keyword 'widget'"},
+        {head + "  button rect=0,0,1,1 wide=title\n" + tail,
+         "line 3: wide names an unknown string field 'title'"},
         {head + "colours 1 2 3\n", "line 3: colours needs ten values"},
         {head + tail + tail, "line 4: colours given twice"},
         {head + tail + "trailing ABC\n", "line 4: trailing needs hex byte pairs"},
         {head + "  button rect=0,0,1,1\n", "line 3: no colours line"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ScreenSet set;
         set.records.resize(2);
         std::string error;
         EXPECT_FALSE(settext::compile(c.text, &set, &error)) << c.text;
         EXPECT_EQ(set.records.size(), 2u) << "output touched: " << c.text;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error << "\nfor: " << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos)
+            << "got: " << error << "\nfor: " << c.text;
     }
 }
 
-TEST(ScreensetCheck, DroFormats) {
+TEST(ScreensetCheck, DroFormats)
+{
     using setcheck::FormatUse;
     struct Case {
-        const char* format;
+        const char *format;
         FormatUse use;
     };
     const Case cases[] = {
-        {"%4.0f", FormatUse::number},           {"%+.4f", FormatUse::number},
-        {"%+3.f", FormatUse::number},           {"%.0f", FormatUse::number},
-        {"SDTL50H200%3.0f", FormatUse::number}, {"SDTL10H250%3.0f", FormatUse::number},
-        {"%4.4f mm", FormatUse::number},        {"100%% %3.0f", FormatUse::number},
+        {"%4.0f", FormatUse::number},
+        {"%+.4f", FormatUse::number},
+        {"%+3.f", FormatUse::number},
+        {"%.0f", FormatUse::number},
+        {"SDTL50H200%3.0f", FormatUse::number},
+        {"SDTL10H250%3.0f", FormatUse::number},
+        {"%4.4f mm", FormatUse::number},
+        {"100%% %3.0f", FormatUse::number},
         // Integer conversions: on every set the host's designer writes.
-        {"%X", FormatUse::number},              {"%8X", FormatUse::number},
-        {"%d", FormatUse::number},              {"%04x", FormatUse::number},
-        {"%lf", FormatUse::number},             {"%I64d", FormatUse::number},
+        {"%X", FormatUse::number},
+        {"%8X", FormatUse::number},
+        {"%d", FormatUse::number},
+        {"%04x", FormatUse::number},
+        {"%lf", FormatUse::number},
+        {"%I64d", FormatUse::number},
         // Shows something, breaks nothing: a note at most.
-        {"", FormatUse::oddNumber},             {"mm", FormatUse::oddNumber},
-        {"%4.0f%4.0f", FormatUse::oddNumber},   {"%*f", FormatUse::oddNumber},
-        {"SDTL200H50%3.0f", FormatUse::oddNumber}, {"SDTL50%3.0f", FormatUse::number},
+        {"", FormatUse::oddNumber},
+        {"mm", FormatUse::oddNumber},
+        {"%4.0f%4.0f", FormatUse::oddNumber},
+        {"%*f", FormatUse::oddNumber},
+        {"SDTL200H50%3.0f", FormatUse::oddNumber},
+        {"SDTL50%3.0f", FormatUse::number},
         // Would read memory the host never passed, or is no conversion at all.
-        {"%s", FormatUse::unsafe},              {"%4.0f %s", FormatUse::unsafe},
-        {"%n", FormatUse::unsafe},              {"%", FormatUse::unsafe},
-        {"%4.", FormatUse::unsafe},             {"%4.0k", FormatUse::unsafe},
+        {"%s", FormatUse::unsafe},
+        {"%4.0f %s", FormatUse::unsafe},
+        {"%n", FormatUse::unsafe},
+        {"%", FormatUse::unsafe},
+        {"%4.", FormatUse::unsafe},
+        {"%4.0k", FormatUse::unsafe},
         {"SDTL50H200%s", FormatUse::unsafe},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         std::string why;
-        EXPECT_EQ(int(setcheck::droFormatUse(c.format, &why)), int(c.use)) << c.format << ": " << why;
+        EXPECT_EQ(int(setcheck::droFormatUse(c.format, &why)), int(c.use))
+            << c.format << ": " << why;
         EXPECT_EQ(setcheck::validDroFormat(c.format), c.use != FormatUse::unsafe) << c.format;
     }
 }
 
-TEST(ScreensetCheck, WhatCountsAsNone) {
+TEST(ScreensetCheck, WhatCountsAsNone)
+{
     struct Case {
-        const char* text;
+        const char *text;
         bool none;
     };
     const Case cases[] = {
-        {"", true},       {"None", true},   {"None\r\n", true}, {"none", false},  {"None\n", false},
-        {"None\r", false}, {" None", false}, {"None ", false},   {"Text", false}, {"None\r\nNone", false},
+        {"", true},        {"None", true},          {"None\r\n", true}, {"none", false},
+        {"None\n", false}, {"None\r", false},       {" None", false},   {"None ", false},
+        {"Text", false},   {"None\r\nNone", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(setfile::isNone(c.text), c.none) << '"' << c.text << '"';
+    for (const Case &c : cases)
+        EXPECT_EQ(setfile::isNone(c.text), c.none) << '"' << c.text << '"';
 }
 
 namespace {
 
-std::vector<std::string> findings(const ScreenSet& set, bool errors) {
+std::vector<std::string> findings(const ScreenSet &set, bool errors)
+{
     std::vector<std::string> out;
-    for (const setcheck::Finding& f : setcheck::check(set))
-        if (f.error == errors) out.push_back(f.text);
+    for (const setcheck::Finding &f : setcheck::check(set))
+        if (f.error == errors)
+            out.push_back(f.text);
     return out;
 }
 
+} // namespace
 
-}  // namespace
-
-TEST(ScreensetCheck, PassesWhatTheHostsDesignerWrites) {
+TEST(ScreensetCheck, PassesWhatTheHostsDesignerWrites)
+{
     ScreenSet set = designerSet();
     EXPECT_EQ(findings(set, true), std::vector<std::string>{});
     EXPECT_EQ(findings(set, false), std::vector<std::string>{});
 }
 
-TEST(ScreensetCheck, ErrorsOnlyForWhatBreaksTheHost) {
+TEST(ScreensetCheck, ErrorsOnlyForWhatBreaksTheHost)
+{
     ScreenSet set;
     Record inverted = plainButton();
     std::swap(inverted.left, inverted.right);
@@ -388,18 +439,21 @@ TEST(ScreensetCheck, ErrorsOnlyForWhatBreaksTheHost) {
     twoValues.format = "%4.0f/%4.0f";
     Record unknownKind = plainButton();
     unknownKind.kind = 5;
-    set.records = {plainButton(), inverted, noCode, noScript, lfScript, badDro, twoValues, unknownKind};
+    set.records = {plainButton(), inverted, noCode,    noScript,
+                   lfScript,      badDro,   twoValues, unknownKind};
     set.colours[3] = 0x01000000;
     set.trailing = {1};
     const std::vector<std::string> expectedErrors = {
-        "record 6 (page 1, dro): format \"%s\" would break the host: %s reads memory the host does not pass",
+        "record 6 (page 1, dro): format \"%s\" would break the host: %s reads memory the host does "
+        "not pass",
     };
     EXPECT_EQ(findings(set, true), expectedErrors);
     const std::vector<std::string> expectedNotes = {
         "record 2 (page 1, button): rectangle is inverted, the control shows nowhere",
         "record 3 (page 1, button): function 32 without an OEM code runs nothing",
         "record 4 (page 1, button): function 34 without a script runs nothing",
-        "record 5 (page 1, button): script has line ends of a bare LF; the host's designer writes CR LF or CR",
+        "record 5 (page 1, button): script has line ends of a bare LF; the host's designer writes "
+        "CR LF or CR",
         "record 7 (page 1, dro): format \"%4.0f/%4.0f\" reads more than the one value",
         "record 8 (page 1, kind 5): kind unknown to setc, kept as it is",
         "colour 4 is not a 0x00BBGGRR value",
@@ -408,17 +462,19 @@ TEST(ScreensetCheck, ErrorsOnlyForWhatBreaksTheHost) {
     EXPECT_EQ(findings(set, false), expectedNotes);
 }
 
-TEST(ScreensetCheck, NoRecordsOrMostlyTrailingBytesIsNoScreenSet) {
+TEST(ScreensetCheck, NoRecordsOrMostlyTrailingBytesIsNoScreenSet)
+{
     ScreenSet empty;
-    EXPECT_EQ(findings(empty, true), std::vector<std::string>{"no control records: not a screen set"});
+    EXPECT_EQ(findings(empty, true),
+              std::vector<std::string>{"no control records: not a screen set"});
     ScreenSet padded;
     padded.records.push_back(plainButton());
-    size_t size = bytesOf(padded).size();  // 4 + one record + 40
+    size_t size = bytesOf(padded).size(); // 4 + one record + 40
     padded.trailing.assign(size + 1, 0);
     std::vector<std::string> errors = findings(padded, true);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], std::to_string(size + 1) + " of its " + std::to_string(2 * size + 1) +
                              " bytes come after the colour table: not a screen set");
-    padded.trailing.resize(size);  // no more after than before: a set with some trailing bytes
+    padded.trailing.resize(size); // no more after than before: a set with some trailing bytes
     EXPECT_EQ(findings(padded, true), std::vector<std::string>{});
 }

@@ -29,13 +29,15 @@ namespace {
 // A fresh folder under the test's temporary folder, removed at the end.
 struct TempDir {
     fs::path path;
-    TempDir() {
+    TempDir()
+    {
         std::string pattern = (fs::temp_directory_path() / "setc-render-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         path = mkdtemp(name.data());
     }
-    ~TempDir() {
+    ~TempDir()
+    {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
@@ -45,47 +47,59 @@ struct Pixel {
     int r, g, b;
 };
 
-void writeImage(const fs::path& path, const char* type, Pixel colour) {
+void writeImage(const fs::path &path, const char *type, Pixel colour)
+{
     fs::create_directories(path.parent_path());
-    GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 32);
-    gdk_pixbuf_fill(p, guint32(colour.r) << 24 | guint32(colour.g) << 16 | guint32(colour.b) << 8 | 0xFF);
-    GError* error = nullptr;
-    ASSERT_TRUE(gdk_pixbuf_save(p, path.c_str(), type, &error, NULL)) << (error ? error->message : "");
+    GdkPixbuf *p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 32);
+    gdk_pixbuf_fill(p, guint32(colour.r) << 24 | guint32(colour.g) << 16 | guint32(colour.b) << 8 |
+                           0xFF);
+    GError *error = nullptr;
+    ASSERT_TRUE(gdk_pixbuf_save(p, path.c_str(), type, &error, NULL))
+        << (error ? error->message : "");
     g_object_unref(p);
 }
 
 // The preview's pixel at x, y.
-Pixel pixelAt(const fs::path& png, int x, int y) {
-    GError* error = nullptr;
-    GdkPixbuf* p = gdk_pixbuf_new_from_file(png.c_str(), &error);
+Pixel pixelAt(const fs::path &png, int x, int y)
+{
+    GError *error = nullptr;
+    GdkPixbuf *p = gdk_pixbuf_new_from_file(png.c_str(), &error);
     EXPECT_NE(p, nullptr) << png << ": " << (error ? error->message : "");
-    if (!p) return {-1, -1, -1};
+    if (!p)
+        return {-1, -1, -1};
     EXPECT_EQ(gdk_pixbuf_get_width(p), setrender::screenWidth);
     EXPECT_EQ(gdk_pixbuf_get_height(p), setrender::screenHeight);
-    const guchar* at = gdk_pixbuf_read_pixels(p) + y * gdk_pixbuf_get_rowstride(p) + x * gdk_pixbuf_get_n_channels(p);
+    const guchar *at = gdk_pixbuf_read_pixels(p) + y * gdk_pixbuf_get_rowstride(p) +
+                       x * gdk_pixbuf_get_n_channels(p);
     Pixel px{at[0], at[1], at[2]};
     g_object_unref(p);
     return px;
 }
 
-bool near(Pixel a, Pixel b, int tolerance = 12) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+bool near(Pixel a, Pixel b, int tolerance = 12)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string show(Pixel p) {
+std::string show(Pixel p)
+{
     return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
 }
 
-std::set<std::string> entries(const fs::path& dir) {
+std::set<std::string> entries(const fs::path &dir)
+{
     std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    for (const auto &e : fs::directory_iterator(dir))
+        out.insert(e.path().filename().string());
     return out;
 }
 
 const Pixel red{220, 20, 20}, green{20, 200, 20}, blue{20, 40, 230};
 
 // The designer fixture with its images in DIR/host, named in other letter cases.
-fs::path hostFolder(const TempDir& dir) {
+fs::path hostFolder(const TempDir &dir)
+{
     fs::path host = dir.path / "host";
     writeImage(host / "buttons" / "zero.bmp", "bmp", red);
     writeImage(host / "Images" / "photo.jpg", "jpeg", blue);
@@ -93,19 +107,22 @@ fs::path hostFolder(const TempDir& dir) {
     return host;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ScreensetRender, LateBackgroundIsDrawnFirst) {
+TEST(ScreensetRender, LateBackgroundIsDrawnFirst)
+{
     ScreenSet set = designerSet();
     size_t background = set.records.size() - 1;
     ASSERT_EQ(set.records[background].kind, setfile::kindBitmap);
     std::vector<size_t> order = setrender::drawOrder(set, 1);
     ASSERT_EQ(order.size(), set.records.size());
     EXPECT_EQ(order[0], background);
-    for (size_t i = 1; i < order.size(); ++i) EXPECT_EQ(order[i], i - 1) << "the rest in file order";
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_EQ(order[i], i - 1) << "the rest in file order";
 }
 
-TEST(ScreensetRender, WhatCountsAsABackground) {
+TEST(ScreensetRender, WhatCountsAsABackground)
+{
     ScreenSet set;
     auto bitmap = [](int l, int t, int r, int b) {
         Record x = plainButton();
@@ -117,20 +134,22 @@ TEST(ScreensetRender, WhatCountsAsABackground) {
     button.left = 20, button.top = 20, button.right = 120, button.bottom = 50;
     set.records = {
         button,
-        bitmap(10, 10, 200, 300),      // a panel enclosing the button
-        bitmap(300, 10, 380, 34),      // a caption image
-        bitmap(0, 0, 1016, 719),       // the designer's page background
-        bitmap(-1, -2, 1366, 769),     // a full page, off by a few pixels
-        bitmap(10, 10, 200, 300),      // the same panel again on page 2, enclosing nothing there
+        bitmap(10, 10, 200, 300),  // a panel enclosing the button
+        bitmap(300, 10, 380, 34),  // a caption image
+        bitmap(0, 0, 1016, 719),   // the designer's page background
+        bitmap(-1, -2, 1366, 769), // a full page, off by a few pixels
+        bitmap(10, 10, 200, 300),  // the same panel again on page 2, enclosing nothing there
     };
     set.records.back().page = 2;
     const bool expected[] = {false, true, false, true, true, false};
-    for (size_t i = 0; i < set.records.size(); ++i) EXPECT_EQ(setrender::isBackground(set, i), expected[i]) << i;
+    for (size_t i = 0; i < set.records.size(); ++i)
+        EXPECT_EQ(setrender::isBackground(set, i), expected[i]) << i;
     // Larger backgrounds under smaller ones, whatever their place in the file.
     EXPECT_EQ(setrender::drawOrder(set, 1), (std::vector<size_t>{4, 3, 1, 0, 2}));
 }
 
-TEST(ScreensetRender, PlaceholdersSayWhatTheControlIs) {
+TEST(ScreensetRender, PlaceholdersSayWhatTheControlIs)
+{
     Record text = plainButton();
     text.kind = setfile::kindTextButton;
     text.altText = "Jog ON/OFF Ctrl-Alt-J";
@@ -154,22 +173,31 @@ TEST(ScreensetRender, PlaceholdersSayWhatTheControlIs) {
     EXPECT_EQ(setrender::describe(script), "(no image)\nDoButton( 24 )\nkey Home");
     script.script = "If GetUserLED(1000) Then\r\n\tSetUserLED(1000,0)\r\n";
     EXPECT_EQ(setrender::describe(script), "(no image)\nIf GetUserLED(1000) Then...\nkey Home");
-    struct Coded { uint32_t kind, function, oemCode; const char* format; const char* text; };
-    for (Coded c : {Coded{setfile::kindLed, 56, 1005, "%4.4f", "LED 1005"},
-                    Coded{setfile::kindDro, 12, 1000, "%4.0f", "DRO 1000\n%4.0f"},
-                    Coded{setfile::kindDro, 12, 1000, "SDTL50H200%3.0f", "DRO\n1000\nbar\n50\nto\n200"}}) {
+    struct Coded {
+        uint32_t kind, function, oemCode;
+        const char *format;
+        const char *text;
+    };
+    for (Coded c :
+         {Coded{setfile::kindLed, 56, 1005, "%4.4f", "LED 1005"},
+          Coded{setfile::kindDro, 12, 1000, "%4.0f", "DRO 1000\n%4.0f"},
+          Coded{setfile::kindDro, 12, 1000, "SDTL50H200%3.0f", "DRO\n1000\nbar\n50\nto\n200"}}) {
         Record r = plainButton();
         r.kind = c.kind, r.function = c.function, r.oemCode = c.oemCode, r.format = c.format;
         EXPECT_EQ(setrender::describe(r), c.text) << c.format;
     }
-    struct Key { uint32_t code; const char* name; };
-    for (Key k : {Key{116, "F5"}, Key{36, "Home"}, Key{67, "C"}, Key{0x831, "1 (0x831)"}, Key{0x837, "7 (0x837)"},
-                  Key{0x70, "F1"}, Key{0x0D, "Enter"}, Key{0x07, "0x7"}})
+    struct Key {
+        uint32_t code;
+        const char *name;
+    };
+    for (Key k : {Key{116, "F5"}, Key{36, "Home"}, Key{67, "C"}, Key{0x831, "1 (0x831)"},
+                  Key{0x837, "7 (0x837)"}, Key{0x70, "F1"}, Key{0x0D, "Enter"}, Key{0x07, "0x7"}})
         EXPECT_EQ(setrender::keyName(k.code), k.name) << k.code;
 }
 
-TEST(ScreensetRender, CheckAndRenderAgreeOnAMissingScript) {
-    for (const char* none : {"", "None", "None\r\n"}) {
+TEST(ScreensetRender, CheckAndRenderAgreeOnAMissingScript)
+{
+    for (const char *none : {"", "None", "None\r\n"}) {
         ScreenSet set;
         Record r = plainButton();
         r.function = 34;
@@ -177,12 +205,15 @@ TEST(ScreensetRender, CheckAndRenderAgreeOnAMissingScript) {
         set.records.push_back(r);
         std::vector<setcheck::Finding> found = setcheck::check(set);
         ASSERT_EQ(found.size(), 1u) << '"' << none << '"';
-        EXPECT_NE(found[0].text.find("without a script runs nothing"), std::string::npos) << found[0].text;
-        EXPECT_EQ(setrender::describe(r), "(no image)\nscript (empty)\nkey 7 (0x837)") << '"' << none << '"';
+        EXPECT_NE(found[0].text.find("without a script runs nothing"), std::string::npos)
+            << found[0].text;
+        EXPECT_EQ(setrender::describe(r), "(no image)\nscript (empty)\nkey 7 (0x837)")
+            << '"' << none << '"';
     }
 }
 
-TEST(ScreensetRender, HostImagesAndPlaceholders) {
+TEST(ScreensetRender, HostImagesAndPlaceholders)
+{
     TempDir dir;
     fs::path host = hostFolder(dir);
     ScreenSet set = designerSet();
@@ -191,13 +222,14 @@ TEST(ScreensetRender, HostImagesAndPlaceholders) {
     missing.left = 600, missing.top = 10, missing.right = 700, missing.bottom = 60;
     set.records.push_back(missing);
     std::string error;
-    ASSERT_TRUE(setrender::renderPages(set, (dir.path / "out").string(), setrender::Options{host.string()}, &error))
+    ASSERT_TRUE(setrender::renderPages(set, (dir.path / "out").string(),
+                                       setrender::Options{host.string()}, &error))
         << error;
     fs::path page = dir.path / "out" / "page1.png";
     EXPECT_EQ(entries(dir.path / "out"), (std::set<std::string>{"page1.png"}));
     // The late background's image around the controls, not over them.
     EXPECT_TRUE(near(pixelAt(page, 900, 600), green)) << show(pixelAt(page, 900, 600));
-    Pixel list = pixelAt(page, 14, 14);  // inside the G-code list, clear of its text
+    Pixel list = pixelAt(page, 14, 14); // inside the G-code list, clear of its text
     EXPECT_TRUE(near(list, {51, 51, 26}, 3)) << "G-code list hidden: " << show(list);
     // The BMP and the JPG named in other letter cases, drawn in their rectangles.
     EXPECT_TRUE(near(pixelAt(page, 455, 85), red)) << show(pixelAt(page, 455, 85));
@@ -206,13 +238,16 @@ TEST(ScreensetRender, HostImagesAndPlaceholders) {
     EXPECT_TRUE(near(pixelAt(page, 603, 13), {31, 56, 115}, 3)) << show(pixelAt(page, 603, 13));
 
     // Without the host's folder every control is its placeholder; the background too.
-    ASSERT_TRUE(setrender::renderPages(set, (dir.path / "plain").string(), setrender::Options(), &error)) << error;
+    ASSERT_TRUE(
+        setrender::renderPages(set, (dir.path / "plain").string(), setrender::Options(), &error))
+        << error;
     Pixel plainBackground = pixelAt(dir.path / "plain" / "page1.png", 900, 600);
     EXPECT_TRUE(near(plainBackground, {48, 51, 59}, 3)) << show(plainBackground);
     EXPECT_TRUE(near(pixelAt(dir.path / "plain" / "page1.png", 14, 14), {51, 51, 26}, 3));
 }
 
-TEST(ScreensetRender, ReplacesTheFolderWholeAndOnlyOnSuccess) {
+TEST(ScreensetRender, ReplacesTheFolderWholeAndOnlyOnSuccess)
+{
     TempDir dir;
     fs::path out = dir.path / "screens";
     fs::create_directories(out);
@@ -223,7 +258,8 @@ TEST(ScreensetRender, ReplacesTheFolderWholeAndOnlyOnSuccess) {
     std::string error;
     ASSERT_TRUE(setrender::renderPages(set, out.string(), setrender::Options(), &error)) << error;
     EXPECT_EQ(entries(out), (std::set<std::string>{"notes.txt", "page1.png", "page2.png"}));
-    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"screens"})) << "temporary folders left behind";
+    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"screens"}))
+        << "temporary folders left behind";
 
     // A failure leaves the folder as it was: here the target is a file.
     fs::path file = dir.path / "file";
@@ -242,7 +278,8 @@ TEST(ScreensetRender, ReplacesTheFolderWholeAndOnlyOnSuccess) {
     chmod(dir.path.c_str(), 0700);
 }
 
-TEST(ScreensetRender, BoundedWork) {
+TEST(ScreensetRender, BoundedWork)
+{
     ScreenSet set;
     for (uint32_t page = 0; page < 1000; ++page) {
         Record r = plainButton();
@@ -254,7 +291,8 @@ TEST(ScreensetRender, BoundedWork) {
     std::vector<uint32_t> pages;
     EXPECT_FALSE(setrender::pagesOf(set, &pages, &error));
     EXPECT_NE(error.find("more than 64 different pages"), std::string::npos) << error;
-    EXPECT_FALSE(setrender::renderPages(set, (dir.path / "out").string(), setrender::Options(), &error));
+    EXPECT_FALSE(
+        setrender::renderPages(set, (dir.path / "out").string(), setrender::Options(), &error));
     EXPECT_TRUE(entries(dir.path).empty());
     set.records.resize(setrender::maxPages);
     EXPECT_TRUE(setrender::pagesOf(set, &pages, &error));

@@ -28,6 +28,7 @@ int main()
         std::printf("combo box refused an item (%ld)\n", (long) added);
         return 1;
     }
-    std::printf("ok: %d-bit process, text height %ld\n", (int) sizeof(void *) * 8, (long) tm.tmHeight);
+    std::printf("ok: %d-bit process, text height %ld\n", (int) sizeof(void *) * 8,
+                (long) tm.tmHeight);
     return 0;
 }

@@ -9,10 +9,11 @@
 
 namespace {
 
-std::vector<std::string> splitBlanks(const char* text) {
+std::vector<std::string> splitBlanks(const char *text)
+{
     std::vector<std::string> words;
     std::string word;
-    for (const char* p = text; *p; ++p) {
+    for (const char *p = text; *p; ++p) {
         if (*p == ' ') {
             words.push_back(word);
             word.clear();
@@ -24,17 +25,21 @@ std::vector<std::string> splitBlanks(const char* text) {
     return words;
 }
 
-bool parseNumber(const std::string& text, int& value) {
-    if (text.empty() || text.size() > 6) return false;
+bool parseNumber(const std::string &text, int &value)
+{
+    if (text.empty() || text.size() > 6)
+        return false;
     for (char c : text)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     value = std::atoi(text.c_str());
     return true;
 }
 
-std::string fillTemplate(const char* tmpl, const std::string& member) {
+std::string fillTemplate(const char *tmpl, const std::string &member)
+{
     std::string key;
-    for (const char* p = tmpl; *p; ++p) {
+    for (const char *p = tmpl; *p; ++p) {
         if (*p == '#')
             key += member;
         else
@@ -43,19 +48,23 @@ std::string fillTemplate(const char* tmpl, const std::string& member) {
     return key;
 }
 
-bool validName(const std::string& name) {
-    if (name.empty()) return false;
+bool validName(const std::string &name)
+{
+    if (name.empty())
+        return false;
     for (size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
         bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-        bool later = (c >= '0' && c <= '9') || c == '-' || c == '.';  // not first
-        if (!letter && !(later && i > 0)) return false;
+        bool later = (c >= '0' && c <= '9') || c == '-' || c == '.'; // not first
+        if (!letter && !(later && i > 0))
+            return false;
     }
     return true;
 }
 
 // The host reads element text as XML, so markup characters are escaped.
-bool appendEscaped(std::string& text, const std::string& value, std::string& err) {
+bool appendEscaped(std::string &text, const std::string &value, std::string &err)
+{
     for (unsigned char c : value) {
         if (c > 127 || c < 32) {
             err = "value \"" + value + "\" holds a byte outside printable ASCII";
@@ -73,11 +82,13 @@ bool appendEscaped(std::string& text, const std::string& value, std::string& err
     return true;
 }
 
-bool applyPatches(const ProfileDescription& desc, std::vector<Item>& items, std::string& err) {
+bool applyPatches(const ProfileDescription &desc, std::vector<Item> &items, std::string &err)
+{
     std::map<std::string, size_t> where;
-    for (size_t i = 0; i < items.size(); ++i) where[items[i].key] = i;
+    for (size_t i = 0; i < items.size(); ++i)
+        where[items[i].key] = i;
     std::set<std::string> patched;
-    auto patchOne = [&](const std::string& key, const std::string& value) {
+    auto patchOne = [&](const std::string &key, const std::string &value) {
         auto it = where.find(key);
         if (it == where.end()) {
             err = "patch names unknown key " + key;
@@ -91,9 +102,10 @@ bool applyPatches(const ProfileDescription& desc, std::vector<Item>& items, std:
         return true;
     };
     for (size_t i = 0; i < desc.patchCount; ++i) {
-        const Patch& p = desc.patches[i];
+        const Patch &p = desc.patches[i];
         if (!std::strchr(p.key, '#')) {
-            if (!patchOne(p.key, p.values)) return false;
+            if (!patchOne(p.key, p.values))
+                return false;
             continue;
         }
         std::vector<std::string> values = splitBlanks(p.values);
@@ -103,23 +115,26 @@ bool applyPatches(const ProfileDescription& desc, std::vector<Item>& items, std:
                 return false;
             }
             std::string key = fillTemplate(p.key, std::to_string(p.first + static_cast<int>(k)));
-            if (!patchOne(key, values[k])) return false;
+            if (!patchOne(key, values[k]))
+                return false;
         }
     }
     return true;
 }
 
-bool buildPreferences(const ProfileDescription& desc, std::vector<Item>& items, std::string& err) {
+bool buildPreferences(const ProfileDescription &desc, std::vector<Item> &items, std::string &err)
+{
     size_t nextSingle = 0;
     for (size_t s = 0; s < desc.stepCount; ++s) {
-        const Step& step = desc.steps[s];
+        const Step &step = desc.steps[s];
         if (!step.singlesThrough) {
-            if (!expandFamily(step.family, items, err)) return false;
+            if (!expandFamily(step.family, items, err))
+                return false;
             continue;
         }
         bool found = false;
         while (nextSingle < desc.singleCount && !found) {
-            const Entry& e = desc.singles[nextSingle++];
+            const Entry &e = desc.singles[nextSingle++];
             items.push_back({e.key, e.value});
             found = std::strcmp(e.key, step.singlesThrough) == 0;
         }
@@ -135,11 +150,12 @@ bool buildPreferences(const ProfileDescription& desc, std::vector<Item>& items, 
     return applyPatches(desc, items, err);
 }
 
-}  // namespace
+} // namespace
 
-bool expandMembers(const char* list, std::vector<std::string>& out, std::string& err) {
+bool expandMembers(const char *list, std::vector<std::string> &out, std::string &err)
+{
     std::vector<std::string> members;
-    for (const std::string& word : splitBlanks(list)) {
+    for (const std::string &word : splitBlanks(list)) {
         if (word.empty()) {
             err = std::string("empty member in \"") + list + "\"";
             return false;
@@ -155,20 +171,23 @@ bool expandMembers(const char* list, std::vector<std::string>& out, std::string&
                 return false;
             }
             for (size_t i = 0; i < members.size(); ++i)
-                if (members[i] == name) members.erase(members.begin() + static_cast<long>(i--));
+                if (members[i] == name)
+                    members.erase(members.begin() + static_cast<long>(i--));
             if (members.size() == before) {
                 err = "exclusion " + word + " removes nothing";
                 return false;
             }
         } else if (dash != std::string::npos) {
-            if (!parseNumber(word.substr(0, dash), from) || !parseNumber(word.substr(dash + 1), to)) {
+            if (!parseNumber(word.substr(0, dash), from) ||
+                !parseNumber(word.substr(dash + 1), to)) {
                 err = "bad range " + word;
                 return false;
             }
             int stepBy = from <= to ? 1 : -1;
             for (int n = from;; n += stepBy) {
                 members.push_back(std::to_string(n));
-                if (n == to) break;
+                if (n == to)
+                    break;
             }
         } else {
             members.push_back(word);
@@ -178,22 +197,24 @@ bool expandMembers(const char* list, std::vector<std::string>& out, std::string&
     return true;
 }
 
-bool expandFamily(const Family& family, std::vector<Item>& out, std::string& err) {
+bool expandFamily(const Family &family, std::vector<Item> &out, std::string &err)
+{
     std::vector<std::string> members;
     if (!family.members || !expandMembers(family.members, members, err)) {
-        if (err.empty()) err = "family without members";
+        if (err.empty())
+            err = "family without members";
         return false;
     }
     size_t keyCount = 0;
     std::vector<std::vector<std::string>> lists;
     while (keyCount < 7 && family.keys[keyCount]) {
-        const char* values = family.values[keyCount];
+        const char *values = family.values[keyCount];
         if (!values) {
             err = std::string("no values for ") + family.keys[keyCount];
             return false;
         }
         lists.push_back(splitBlanks(values));
-        for (const std::string& v : lists.back()) {
+        for (const std::string &v : lists.back()) {
             if (v.empty()) {
                 err = std::string("empty item in the values of ") + family.keys[keyCount];
                 return false;
@@ -209,8 +230,8 @@ bool expandFamily(const Family& family, std::vector<Item>& out, std::string& err
         err = std::string("family ") + family.members + " has no keys";
         return false;
     }
-    auto valueOf = [&](size_t k, size_t m) -> const std::string& {
-        const std::vector<std::string>& list = lists[k];
+    auto valueOf = [&](size_t k, size_t m) -> const std::string & {
+        const std::vector<std::string> &list = lists[k];
         return list[m < list.size() ? m : list.size() - 1];
     };
     size_t outer = family.byMember ? members.size() : keyCount;
@@ -225,38 +246,43 @@ bool expandFamily(const Family& family, std::vector<Item>& out, std::string& err
     return true;
 }
 
-bool buildProfile(const ProfileDescription& desc, std::vector<SectionText>& out, std::string& err) {
+bool buildProfile(const ProfileDescription &desc, std::vector<SectionText> &out, std::string &err)
+{
     out.clear();
     out.push_back({"Preferences", {}});
-    if (!buildPreferences(desc, out.back().items, err)) return false;
+    if (!buildPreferences(desc, out.back().items, err))
+        return false;
     for (size_t s = 0; s < desc.sectionCount; ++s) {
-        const Section& section = desc.sections[s];
+        const Section &section = desc.sections[s];
         out.push_back({section.name, {}});
         for (size_t i = 0; i < section.count; ++i)
             out.back().items.push_back({section.entries[i].key, section.entries[i].value});
-        if (section.family && !expandFamily(*section.family, out.back().items, err)) return false;
+        if (section.family && !expandFamily(*section.family, out.back().items, err))
+            return false;
     }
     return true;
 }
 
-bool writeProfile(const std::vector<SectionText>& sections, std::string& text, std::string& err) {
-    const char* eol = "\r\n";
+bool writeProfile(const std::vector<SectionText> &sections, std::string &text, std::string &err)
+{
+    const char *eol = "\r\n";
     text = std::string("<profile>") + eol;
     std::set<std::string> sectionNames;
-    for (const SectionText& section : sections) {
+    for (const SectionText &section : sections) {
         if (!validName(section.name) || !sectionNames.insert(section.name).second) {
             err = "bad or repeated section name " + section.name;
             return false;
         }
         text += "\t<" + section.name + ">" + eol;
         std::set<std::string> keys;
-        std::string group;  // the nested element now open, if any
-        for (const Item& item : section.items) {
+        std::string group; // the nested element now open, if any
+        for (const Item &item : section.items) {
             size_t slash = item.key.find('/');
             std::string itemGroup = slash == std::string::npos ? "" : item.key.substr(0, slash);
             std::string name = slash == std::string::npos ? item.key : item.key.substr(slash + 1);
             if (itemGroup != group) {
-                if (!group.empty()) text += "\t\t</" + group + ">" + eol;
+                if (!group.empty())
+                    text += "\t\t</" + group + ">" + eol;
                 if (!itemGroup.empty()) {
                     if (!validName(itemGroup) || !keys.insert(itemGroup).second) {
                         err = "bad or repeated group " + itemGroup + " in " + section.name;
@@ -283,7 +309,8 @@ bool writeProfile(const std::vector<SectionText>& sections, std::string& text, s
             }
             text += "</" + name + ">" + eol;
         }
-        if (!group.empty()) text += "\t\t</" + group + ">" + eol;
+        if (!group.empty())
+            text += "\t\t</" + group + ">" + eol;
         text += "\t</" + section.name + ">" + eol;
     }
     text += std::string("</profile>") + eol;

@@ -13,19 +13,19 @@
 namespace setcheck {
 
 struct Finding {
-    bool error;        // false: a note, the set is still usable
-    std::string text;  // "record 12 (page 7, button): ..."
+    bool error;       // false: a note, the set is still usable
+    std::string text; // "record 12 (page 7, button): ..."
 };
 
-std::vector<Finding> check(const setfile::ScreenSet& set);
+std::vector<Finding> check(const setfile::ScreenSet &set);
 
 // A set that parses but is no screen set: no records, or more bytes after the
 // colour table than before it. `why` gets the reason.
-bool notAScreenSet(const setfile::ScreenSet& set, std::string* why);
+bool notAScreenSet(const setfile::ScreenSet &set, std::string *why);
 
 // A skinned DRO's format "SDTL<low>H<high><conversion>": the bar's ends and
 // where the conversion starts. False for any other format.
-bool skinnedBar(const std::string& format, long* low, long* high, size_t* conversion);
+bool skinnedBar(const std::string &format, long *low, long *high, size_t *conversion);
 
 // How the host fares printing one DRO value with `format` (plain, or a
 // skinned-DRO format "SDTL<low>H<high><conversion>").
@@ -34,9 +34,9 @@ enum class FormatUse {
     oddNumber, // shows something, but not one clean number (no or two conversions, "*", bad bar ends)
     unsafe,    // a conversion that reads memory (%s, %n) or that the C runtime rejects
 };
-FormatUse droFormatUse(const std::string& format, std::string* why);
+FormatUse droFormatUse(const std::string &format, std::string *why);
 
 // True unless the format is unsafe for the host.
-bool validDroFormat(const std::string& format);
+bool validDroFormat(const std::string &format);
 
-}  // namespace setcheck
+} // namespace setcheck

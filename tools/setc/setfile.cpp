@@ -13,7 +13,7 @@ constexpr size_t longLengthSize = 2;
 // Read position in a buffer. Every read checks the bytes left first, so no
 // input can read past the end; the first failure sticks and keeps its offset.
 struct Cursor {
-    const uint8_t* data;
+    const uint8_t *data;
     size_t size;
     size_t pos;
     bool failed;
@@ -21,38 +21,45 @@ struct Cursor {
     std::string what;
 };
 
-size_t remaining(const Cursor& c) { return c.size - c.pos; }
+size_t remaining(const Cursor &c) { return c.size - c.pos; }
 
-void fail(Cursor& c, const std::string& what) {
-    if (c.failed) return;
+void fail(Cursor &c, const std::string &what)
+{
+    if (c.failed)
+        return;
     c.failed = true;
     c.failPos = c.pos;
     c.what = what;
 }
 
-uint32_t takeU32(Cursor& c, const char* what) {
-    if (c.failed) return 0;
+uint32_t takeU32(Cursor &c, const char *what)
+{
+    if (c.failed)
+        return 0;
     if (remaining(c) < numberSize) {
-        fail(c, std::string("truncated ") + what + " (needs " + std::to_string(numberSize) + " bytes, " +
-                    std::to_string(remaining(c)) + " left)");
+        fail(c, std::string("truncated ") + what + " (needs " + std::to_string(numberSize) +
+                    " bytes, " + std::to_string(remaining(c)) + " left)");
         return 0;
     }
-    const uint8_t* p = c.data + c.pos;
+    const uint8_t *p = c.data + c.pos;
     c.pos += numberSize;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-int32_t takeI32(Cursor& c, const char* what) {
+int32_t takeI32(Cursor &c, const char *what)
+{
     uint32_t u = takeU32(c, what);
     int32_t v;
-    std::memcpy(&v, &u, sizeof v);  // two's complement, without signed overflow
+    std::memcpy(&v, &u, sizeof v); // two's complement, without signed overflow
     return v;
 }
 
 // A length byte and the text, or longStringMark and a 16-bit length.
-std::string takeString(Cursor& c, const char* what, bool* wide) {
+std::string takeString(Cursor &c, const char *what, bool *wide)
+{
     *wide = false;
-    if (c.failed) return std::string();
+    if (c.failed)
+        return std::string();
     if (remaining(c) < 1) {
         fail(c, std::string("truncated ") + what + " (no length byte)");
         return std::string();
@@ -62,8 +69,8 @@ std::string takeString(Cursor& c, const char* what, bool* wide) {
     if (len == longStringMark) {
         if (remaining(c) < longLengthSize) {
             c.pos = start;
-            fail(c, std::string("truncated ") + what + " (long length needs " + std::to_string(longLengthSize) +
-                        " more bytes)");
+            fail(c, std::string("truncated ") + what + " (long length needs " +
+                        std::to_string(longLengthSize) + " more bytes)");
             return std::string();
         }
         len = size_t(c.data[c.pos]) | size_t(c.data[c.pos + 1]) << 8;
@@ -77,25 +84,28 @@ std::string takeString(Cursor& c, const char* what, bool* wide) {
                     std::to_string(left) + " bytes left after the length)");
         return std::string();
     }
-    std::string s(reinterpret_cast<const char*>(c.data + c.pos), len);
+    std::string s(reinterpret_cast<const char *>(c.data + c.pos), len);
     c.pos += len;
     return s;
 }
 
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
+void putU32(std::vector<uint8_t> &out, uint32_t v)
+{
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
     out.push_back(uint8_t(v >> 16));
     out.push_back(uint8_t(v >> 24));
 }
 
-void putI32(std::vector<uint8_t>& out, int32_t v) {
+void putI32(std::vector<uint8_t> &out, int32_t v)
+{
     uint32_t u;
     std::memcpy(&u, &v, sizeof u);
     putU32(out, u);
 }
 
-void putString(std::vector<uint8_t>& out, const std::string& s, bool wide) {
+void putString(std::vector<uint8_t> &out, const std::string &s, bool wide)
+{
     if (s.size() >= longStringMark || wide) {
         out.push_back(longStringMark);
         out.push_back(uint8_t(s.size()));
@@ -106,9 +116,10 @@ void putString(std::vector<uint8_t>& out, const std::string& s, bool wide) {
     out.insert(out.end(), s.begin(), s.end());
 }
 
-}  // namespace
+} // namespace
 
-bool read(const uint8_t* data, size_t size, ScreenSet* out, std::string* error) {
+bool read(const uint8_t *data, size_t size, ScreenSet *out, std::string *error)
+{
     Cursor c{data, size, 0, false, 0, std::string()};
     ScreenSet set;
     uint32_t count = takeU32(c, "record count");
@@ -118,16 +129,18 @@ bool read(const uint8_t* data, size_t size, ScreenSet* out, std::string* error) 
         fail(c, "record count " + std::to_string(count) + " cannot fit in the " +
                     std::to_string(size) + "-byte file");
     }
-    if (!c.failed) set.records.reserve(count);
+    if (!c.failed)
+        set.records.reserve(count);
     for (uint32_t i = 0; i < count && !c.failed; ++i) {
         Record r;
-        forEachField(r, [&](Field f, auto& value) {
-            const char* what = fieldOf(f).name;
+        forEachField(r, [&](Field f, auto &value) {
+            const char *what = fieldOf(f).name;
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, std::string>) {
                 bool wide;
                 value = takeString(c, what, &wide);
-                if (wide) r.wideMask |= wideBit(f);
+                if (wide)
+                    r.wideMask |= wideBit(f);
             } else if constexpr (std::is_same_v<T, int32_t>) {
                 value = takeI32(c, what);
             } else {
@@ -135,15 +148,17 @@ bool read(const uint8_t* data, size_t size, ScreenSet* out, std::string* error) 
             }
         });
         if (c.failed) {
-            c.what = "record " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " +
-                     c.what;
+            c.what =
+                "record " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + c.what;
             break;
         }
         set.records.push_back(std::move(r));
     }
-    for (size_t i = 0; i < colourCount && !c.failed; ++i) set.colours[i] = takeU32(c, "colour table");
+    for (size_t i = 0; i < colourCount && !c.failed; ++i)
+        set.colours[i] = takeU32(c, "colour table");
     if (c.failed) {
-        if (error) *error = "offset " + std::to_string(c.failPos) + ": " + c.what;
+        if (error)
+            *error = "offset " + std::to_string(c.failPos) + ": " + c.what;
         return false;
     }
     set.trailing.assign(data + c.pos, data + size);
@@ -151,12 +166,14 @@ bool read(const uint8_t* data, size_t size, ScreenSet* out, std::string* error) 
     return true;
 }
 
-bool write(const ScreenSet& set, std::vector<uint8_t>* out, std::string* error) {
+bool write(const ScreenSet &set, std::vector<uint8_t> *out, std::string *error)
+{
     for (size_t i = 0; i < set.records.size(); ++i) {
         std::string tooLong;
-        forEachField(set.records[i], [&](Field f, const auto& value) {
+        forEachField(set.records[i], [&](Field f, const auto &value) {
             if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
-                if (value.size() > maxStringLength && tooLong.empty()) tooLong = fieldOf(f).name;
+                if (value.size() > maxStringLength && tooLong.empty())
+                    tooLong = fieldOf(f).name;
         });
         if (!tooLong.empty()) {
             if (error)
@@ -166,23 +183,28 @@ bool write(const ScreenSet& set, std::vector<uint8_t>* out, std::string* error) 
         }
     }
     if (set.records.size() > maxRecords) {
-        if (error) *error = "too many records";
+        if (error)
+            *error = "too many records";
         return false;
     }
     std::vector<uint8_t> b;
     putU32(b, uint32_t(set.records.size()));
-    for (const Record& r : set.records) {
-        forEachField(r, [&](Field f, const auto& value) {
+    for (const Record &r : set.records) {
+        forEachField(r, [&](Field f, const auto &value) {
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, std::string>) putString(b, value, (r.wideMask & wideBit(f)) != 0);
-            else if constexpr (std::is_same_v<T, int32_t>) putI32(b, value);
-            else putU32(b, value);
+            if constexpr (std::is_same_v<T, std::string>)
+                putString(b, value, (r.wideMask & wideBit(f)) != 0);
+            else if constexpr (std::is_same_v<T, int32_t>)
+                putI32(b, value);
+            else
+                putU32(b, value);
         });
     }
-    for (uint32_t colour : set.colours) putU32(b, colour);
+    for (uint32_t colour : set.colours)
+        putU32(b, colour);
     b.insert(b.end(), set.trailing.begin(), set.trailing.end());
     *out = std::move(b);
     return true;
 }
 
-}  // namespace setfile
+} // namespace setfile

@@ -18,7 +18,7 @@ constexpr size_t colourCount = 10;
 struct ScreenSet {
     std::vector<Record> records;
     uint32_t colours[colourCount] = {};
-    std::vector<uint8_t> trailing;  // bytes after the colour table, kept verbatim
+    std::vector<uint8_t> trailing; // bytes after the colour table, kept verbatim
 };
 
 // A length byte of longStringMark announces the long form: a 16-bit length follows.
@@ -30,10 +30,10 @@ constexpr size_t maxRecords = UINT32_MAX;
 
 // Parses a whole file. On failure returns false, leaves `out` untouched and
 // puts a message naming the byte offset into `error`.
-bool read(const uint8_t* data, size_t size, ScreenSet* out, std::string* error);
+bool read(const uint8_t *data, size_t size, ScreenSet *out, std::string *error);
 
 // Serialises a set. Fails (and leaves `out` untouched) only when a string is
 // longer than maxStringLength.
-bool write(const ScreenSet& set, std::vector<uint8_t>* out, std::string* error);
+bool write(const ScreenSet &set, std::vector<uint8_t> *out, std::string *error);
 
-}  // namespace setfile
+} // namespace setfile

@@ -16,50 +16,58 @@ namespace {
 constexpr long long maxSourcePixels = 40LL * 1000 * 1000;
 constexpr int maxDrawnSide = 4096;
 
-std::vector<std::string> segments(const std::string& path) {
+std::vector<std::string> segments(const std::string &path)
+{
     std::vector<std::string> out;
     std::string part;
     for (char c : path) {
         if (c == '\\' || c == '/') {
-            if (!part.empty()) out.push_back(part);
+            if (!part.empty())
+                out.push_back(part);
             part.clear();
         } else {
             part += c;
         }
     }
-    if (!part.empty()) out.push_back(part);
+    if (!part.empty())
+        out.push_back(part);
     return out;
 }
 
 // The entry of `dir` named `name`, exactly or else in any letter case.
-std::string entryOf(const std::filesystem::path& dir, const std::string& name) {
+std::string entryOf(const std::filesystem::path &dir, const std::string &name)
+{
     std::error_code ec;
-    if (std::filesystem::exists(dir / name, ec)) return name;
+    if (std::filesystem::exists(dir / name, ec))
+        return name;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string entry = it->path().filename().string();
-        if (strcasecmp(entry.c_str(), name.c_str()) == 0) return entry;
+        if (strcasecmp(entry.c_str(), name.c_str()) == 0)
+            return entry;
     }
     return std::string();
 }
 
 // gdk-pixbuf's RGB(A) rows to cairo's premultiplied native-endian ARGB32.
-cairo_surface_t* toSurface(GdkPixbuf* pixbuf) {
+cairo_surface_t *toSurface(GdkPixbuf *pixbuf)
+{
     int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
     int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
     bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < (alpha ? 4 : 3)) return nullptr;
-    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < (alpha ? 4 : 3))
+        return nullptr;
+    const guchar *pixels = gdk_pixbuf_read_pixels(pixbuf);
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
     }
     cairo_surface_flush(s);
-    unsigned char* out = cairo_image_surface_get_data(s);
+    unsigned char *out = cairo_image_surface_get_data(s);
     int outStride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < h; ++y) {
-        const guchar* p = pixels + size_t(y) * stride;
-        uint32_t* q = reinterpret_cast<uint32_t*>(out + size_t(y) * outStride);
+        const guchar *p = pixels + size_t(y) * stride;
+        uint32_t *q = reinterpret_cast<uint32_t *>(out + size_t(y) * outStride);
         for (int x = 0; x < w; ++x, p += channels) {
             uint32_t a = alpha ? p[3] : 255;
             uint32_t r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;
@@ -70,55 +78,74 @@ cairo_surface_t* toSurface(GdkPixbuf* pixbuf) {
     return s;
 }
 
-cairo_surface_t* load(const std::string& path, int w, int h) {
+cairo_surface_t *load(const std::string &path, int w, int h)
+{
     int fullW = 0, fullH = 0;
-    if (!gdk_pixbuf_get_file_info(path.c_str(), &fullW, &fullH)) return nullptr;
-    if (fullW <= 0 || fullH <= 0 || (long long)fullW * fullH > maxSourcePixels) return nullptr;
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_scale(path.c_str(), w, h, FALSE, &error);
-    if (error) g_error_free(error);
-    if (!pixbuf) return nullptr;
-    cairo_surface_t* s = toSurface(pixbuf);
+    if (!gdk_pixbuf_get_file_info(path.c_str(), &fullW, &fullH))
+        return nullptr;
+    if (fullW <= 0 || fullH <= 0 || (long long) fullW * fullH > maxSourcePixels)
+        return nullptr;
+    GError *error = nullptr;
+    GdkPixbuf *pixbuf = gdk_pixbuf_new_from_file_at_scale(path.c_str(), w, h, FALSE, &error);
+    if (error)
+        g_error_free(error);
+    if (!pixbuf)
+        return nullptr;
+    cairo_surface_t *s = toSurface(pixbuf);
     g_object_unref(pixbuf);
     return s;
 }
 
-}  // namespace
+} // namespace
 
-std::string resolve(const std::string& folder, const std::string& relative) {
-    if (folder.empty() || relative.empty()) return std::string();
-    if (relative[0] == '\\' || relative[0] == '/' || relative.find(':') != std::string::npos) return std::string();
+std::string resolve(const std::string &folder, const std::string &relative)
+{
+    if (folder.empty() || relative.empty())
+        return std::string();
+    if (relative[0] == '\\' || relative[0] == '/' || relative.find(':') != std::string::npos)
+        return std::string();
     std::filesystem::path at(folder);
     std::vector<std::string> parts = segments(relative);
-    if (parts.empty()) return std::string();
-    for (const std::string& part : parts) {
-        if (part == "." || part == "..") return std::string();
+    if (parts.empty())
+        return std::string();
+    for (const std::string &part : parts) {
+        if (part == "." || part == "..")
+            return std::string();
         std::string entry = entryOf(at, part);
-        if (entry.empty()) return std::string();
+        if (entry.empty())
+            return std::string();
         at /= entry;
     }
     std::error_code ec;
     return std::filesystem::is_regular_file(at, ec) ? at.string() : std::string();
 }
 
-cairo_surface_t* image(Library& lib, const std::string& relative, int w, int h) {
-    if (lib.folder.empty() || w <= 0 || h <= 0) return nullptr;
-    if (w > maxDrawnSide) w = maxDrawnSide;
-    if (h > maxDrawnSide) h = maxDrawnSide;
+cairo_surface_t *image(Library &lib, const std::string &relative, int w, int h)
+{
+    if (lib.folder.empty() || w <= 0 || h <= 0)
+        return nullptr;
+    if (w > maxDrawnSide)
+        w = maxDrawnSide;
+    if (h > maxDrawnSide)
+        h = maxDrawnSide;
     std::string key = relative + "|" + std::to_string(w) + "|" + std::to_string(h);
     auto it = lib.loaded.find(key);
-    if (it != lib.loaded.end()) return it->second;
+    if (it != lib.loaded.end())
+        return it->second;
     std::string path = resolve(lib.folder, relative);
-    cairo_surface_t* s = path.empty() ? nullptr : load(path, w, h);
-    if (!s) ++lib.missing;
+    cairo_surface_t *s = path.empty() ? nullptr : load(path, w, h);
+    if (!s)
+        ++lib.missing;
     lib.loaded[key] = s;
     return s;
 }
 
-void release(Library& lib) {
-    for (auto& entry : lib.loaded)
-        if (entry.second) cairo_surface_destroy(entry.second);
+void release(Library &lib)
+{
+    for (auto &entry : lib.loaded)
+        if (entry.second)
+            cairo_surface_destroy(entry.second);
     lib.loaded.clear();
 }
 
-}  // namespace setimages
+} // namespace setimages

@@ -13,19 +13,20 @@
 namespace setimages {
 
 struct Library {
-    std::string folder;                              // the host's folder; empty: no images
-    std::map<std::string, cairo_surface_t*> loaded;  // "path|w|h" -> image, nullptr when it would not load
-    int missing = 0;                                 // names that found no file or did not load
+    std::string folder; // the host's folder; empty: no images
+    std::map<std::string, cairo_surface_t *>
+        loaded;      // "path|w|h" -> image, nullptr when it would not load
+    int missing = 0; // names that found no file or did not load
 };
 
 // The file that `relative` (backslashes, any case) names under `folder`, or
 // "" when there is none. Absolute paths and ".." are not followed.
-std::string resolve(const std::string& folder, const std::string& relative);
+std::string resolve(const std::string &folder, const std::string &relative);
 
 // The image scaled to w x h, or nullptr (then the caller draws its
 // placeholder). The surface stays owned by the library.
-cairo_surface_t* image(Library& lib, const std::string& relative, int w, int h);
+cairo_surface_t *image(Library &lib, const std::string &relative, int w, int h);
 
-void release(Library& lib);
+void release(Library &lib);
 
-}  // namespace setimages
+} // namespace setimages

@@ -11,7 +11,7 @@ namespace setfile {
 enum : uint32_t {
     kindDro = 1,
     kindBitmap = 3,
-    kindTextButton = 4,  // the designer's text button: its face text in altText
+    kindTextButton = 4, // the designer's text button: its face text in altText
     kindLed = 6,
     kindLabel = 7,
     kindButton = 8,
@@ -26,8 +26,8 @@ struct Rgb {
 
 struct KindInfo {
     uint32_t number;
-    const char* name;  // in the text form and in messages; nullptr: written as its number
-    Rgb fill, edge, ink;  // a placeholder's face, frame and text
+    const char *name;    // in the text form and in messages; nullptr: written as its number
+    Rgb fill, edge, ink; // a placeholder's face, frame and text
 };
 
 constexpr Rgb white{1, 1, 1}, buttonEdge{0.5, 0.7, 1.0}, plainEdge{0.7, 0.7, 0.7};
@@ -48,22 +48,26 @@ inline constexpr KindInfo kindInfos[] = {
 inline constexpr KindInfo unknownKind{0, nullptr, {0.40, 0.16, 0.30}, {1.0, 0.5, 0.8}, white};
 
 // The kind's row, or nullptr when setc does not know it.
-inline const KindInfo* findKind(uint32_t kind) {
-    for (const KindInfo& k : kindInfos)
-        if (k.number == kind) return &k;
+inline const KindInfo *findKind(uint32_t kind)
+{
+    for (const KindInfo &k : kindInfos)
+        if (k.number == kind)
+            return &k;
     return nullptr;
 }
 
-inline const KindInfo& kindOf(uint32_t kind) {
-    const KindInfo* k = findKind(kind);
+inline const KindInfo &kindOf(uint32_t kind)
+{
+    const KindInfo *k = findKind(kind);
     return k ? *k : unknownKind;
 }
 
 // "dro", ... or nullptr for a kind without a name.
-inline const char* kindName(uint32_t kind) { return kindOf(kind).name; }
+inline const char *kindName(uint32_t kind) { return kindOf(kind).name; }
 
-inline bool kindFromName(const std::string& name, uint32_t* kind) {
-    for (const KindInfo& k : kindInfos) {
+inline bool kindFromName(const std::string &name, uint32_t *kind)
+{
+    for (const KindInfo &k : kindInfos) {
         if (k.name && name == k.name) {
             *kind = k.number;
             return true;
@@ -72,4 +76,4 @@ inline bool kindFromName(const std::string& name, uint32_t* kind) {
     return false;
 }
 
-}  // namespace setfile
+} // namespace setfile

@@ -18,33 +18,33 @@ constexpr int screenHeight = 768;
 constexpr size_t maxPages = 64;
 
 struct Options {
-    std::string imageDir;  // the host's folder, for the records' images; "" for placeholders only
+    std::string imageDir; // the host's folder, for the records' images; "" for placeholders only
 };
 
 // Writes OUTDIR/pageN.png for every page that has records. The pages are
 // drawn into a temporary folder beside OUTDIR and moved into place at the
 // end: on failure OUTDIR stays as it was; on success it holds this set's
 // pages and no page of an earlier render (other files in it are kept).
-bool renderPages(const setfile::ScreenSet& set, const std::string& outDir, const Options& options,
-                 std::string* error);
+bool renderPages(const setfile::ScreenSet &set, const std::string &outDir, const Options &options,
+                 std::string *error);
 
 // The pages that have records, in ascending order; false (with a message)
 // when there are more than maxPages.
-bool pagesOf(const setfile::ScreenSet& set, std::vector<uint32_t>* pages, std::string* error);
+bool pagesOf(const setfile::ScreenSet &set, std::vector<uint32_t> *pages, std::string *error);
 
 // True when record `index` is drawn as a background of its page: a bitmap
 // that covers most of the screen or encloses another control of its page.
-bool isBackground(const setfile::ScreenSet& set, size_t index);
+bool isBackground(const setfile::ScreenSet &set, size_t index);
 
 // Indices of the records of `page` in drawing order: backgrounds first,
 // larger before smaller, then the other records in file order.
-std::vector<size_t> drawOrder(const setfile::ScreenSet& set, uint32_t page);
+std::vector<size_t> drawOrder(const setfile::ScreenSet &set, uint32_t page);
 
 // The text written into a control's placeholder (UTF-8), e.g. "LED 1005".
-std::string describe(const setfile::Record& r);
+std::string describe(const setfile::Record &r);
 
 // A Windows virtual-key code by name: "F5", "Home", "C"; a page key such as
 // 0x831 as "1 (0x831)".
 std::string keyName(uint32_t hotkey);
 
-}  // namespace setrender
+} // namespace setrender

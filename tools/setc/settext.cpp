@@ -17,18 +17,20 @@ namespace {
 
 // Code points of bytes 0x80..0x9F in Windows-1252; 0 where the byte has none.
 const uint16_t high1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-uint32_t codePointOf(uint8_t b) {
-    if (b >= 0x80 && b < 0xA0) return high1252[b - 0x80];
+uint32_t codePointOf(uint8_t b)
+{
+    if (b >= 0x80 && b < 0xA0)
+        return high1252[b - 0x80];
     return b;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
+void appendUtf8(std::string &out, uint32_t cp)
+{
     if (cp < 0x80) {
         out += char(cp);
     } else if (cp < 0x800) {
@@ -41,7 +43,8 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-bool byteForCodePoint(uint32_t cp, uint8_t* b) {
+bool byteForCodePoint(uint32_t cp, uint8_t *b)
+{
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
         *b = uint8_t(cp);
         return true;
@@ -56,29 +59,48 @@ bool byteForCodePoint(uint32_t cp, uint8_t* b) {
 }
 
 // One UTF-8 sequence at s[*i]; false on a malformed or overlong sequence.
-bool nextCodePoint(const std::string& s, size_t* i, uint32_t* cp) {
+bool nextCodePoint(const std::string &s, size_t *i, uint32_t *cp)
+{
     uint8_t b = uint8_t(s[*i]);
     int extra;
     uint32_t v, min;
-    if (b < 0x80) { *cp = b; ++*i; return true; }
-    if ((b & 0xE0) == 0xC0) { extra = 1; v = b & 0x1F; min = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { extra = 2; v = b & 0x0F; min = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { extra = 3; v = b & 0x07; min = 0x10000; }
-    else return false;
-    if (s.size() - *i <= size_t(extra)) return false;
+    if (b < 0x80) {
+        *cp = b;
+        ++*i;
+        return true;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        v = b & 0x1F;
+        min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        v = b & 0x0F;
+        min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        v = b & 0x07;
+        min = 0x10000;
+    } else
+        return false;
+    if (s.size() - *i <= size_t(extra))
+        return false;
     for (int k = 1; k <= extra; ++k) {
         uint8_t c = uint8_t(s[*i + k]);
-        if ((c & 0xC0) != 0x80) return false;
+        if ((c & 0xC0) != 0x80)
+            return false;
         v = v << 6 | (c & 0x3F);
     }
-    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        return false;
     *i += extra + 1;
     *cp = v;
     return true;
 }
 
 // v in upper-case hex, at least `digits` digits.
-std::string hexDigits(uint32_t v, size_t digits) {
+std::string hexDigits(uint32_t v, size_t digits)
+{
     std::string out;
     do {
         out.insert(out.begin(), "0123456789ABCDEF"[v & 0xF]);
@@ -89,20 +111,35 @@ std::string hexDigits(uint32_t v, size_t digits) {
 
 std::string hexByte(uint8_t b) { return "\\x" + hexDigits(b, 2); }
 
-std::string quote(const std::string& bytes) {
+std::string quote(const std::string &bytes)
+{
     std::string out = "\"";
     for (unsigned char b : bytes) {
         switch (b) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
-            if (b < 0x20 || b == 0x7F) out += hexByte(b);
-            else if (b < 0x80) out += char(b);
-            else if (codePointOf(b) == 0) out += hexByte(b);
-            else appendUtf8(out, codePointOf(b));
+            if (b < 0x20 || b == 0x7F)
+                out += hexByte(b);
+            else if (b < 0x80)
+                out += char(b);
+            else if (codePointOf(b) == 0)
+                out += hexByte(b);
+            else
+                appendUtf8(out, codePointOf(b));
         }
     }
     return out + "\"";
@@ -115,38 +152,58 @@ std::string dec(int64_t v) { return std::to_string(v); }
 constexpr uint32_t decimalKeyLimit = 0x100;
 constexpr uint32_t decimalWordLimit = 0x1000;
 
-bool hasStyle(const Record& r) { return r.flagB == 0 || r.flagB == 1; }
+bool hasStyle(const Record &r) { return r.flagB == 0 || r.flagB == 1; }
 
 // The text that string field `f` holds when its line leaves it out: fixed
 // for image and script, the record style's (flagB) for the others. False
 // when that depends on a style and the record has none.
-bool defaultText(const Record& r, Field f, std::string* text) {
+bool defaultText(const Record &r, Field f, std::string *text)
+{
     switch (f) {
-    case Field::image: *text = setfile::noneText; return true;
-    case Field::script: *text = setfile::noneScript; return true;
-    default: break;
+    case Field::image:
+        *text = setfile::noneText;
+        return true;
+    case Field::script:
+        *text = setfile::noneScript;
+        return true;
+    default:
+        break;
     }
-    if (!hasStyle(r)) return false;
+    if (!hasStyle(r))
+        return false;
     bool plain = r.flagB == 0;
     switch (f) {
-    case Field::altText: *text = plain ? setfile::styleText : setfile::noneText; break;
-    case Field::caption:
-        *text = plain ? setfile::styleText : setfile::isNoKeyMark(r.hotkey) ? setfile::noneText : setfile::styleLabel;
+    case Field::altText:
+        *text = plain ? setfile::styleText : setfile::noneText;
         break;
-    case Field::format: *text = plain ? "%4.4f" : "%+.4f"; break;
-    default: return false;
+    case Field::caption:
+        *text = plain                            ? setfile::styleText
+                : setfile::isNoKeyMark(r.hotkey) ? setfile::noneText
+                                                 : setfile::styleLabel;
+        break;
+    case Field::format:
+        *text = plain ? "%4.4f" : "%+.4f";
+        break;
+    default:
+        return false;
     }
     return true;
 }
 
 // How a number field is written: "" when its line leaves it out.
-std::string shownNumber(TextShow show, int64_t v) {
+std::string shownNumber(TextShow show, int64_t v)
+{
     switch (show) {
-    case TextShow::minusOne: return v == 0xFFFFFFFFLL ? "-1" : dec(v);
-    case TextShow::dec: return v ? dec(v) : "";
-    case TextShow::key: return !v ? "" : v < decimalKeyLimit ? dec(v) : hexNumber(uint32_t(v));
-    case TextShow::word: return !v ? "" : v < decimalWordLimit ? dec(v) : hexNumber(uint32_t(v));
-    default: return "";
+    case TextShow::minusOne:
+        return v == 0xFFFFFFFFLL ? "-1" : dec(v);
+    case TextShow::dec:
+        return v ? dec(v) : "";
+    case TextShow::key:
+        return !v ? "" : v < decimalKeyLimit ? dec(v) : hexNumber(uint32_t(v));
+    case TextShow::word:
+        return !v ? "" : v < decimalWordLimit ? dec(v) : hexNumber(uint32_t(v));
+    default:
+        return "";
     }
 }
 
@@ -155,62 +212,73 @@ std::string shownNumber(TextShow show, int64_t v) {
 constexpr char wideName[] = "wide";
 constexpr char coloursWord[] = "colours";
 constexpr char trailingWord[] = "trailing";
-const char* const pageWord = setfile::fieldOf(Field::page).textName;
+const char *const pageWord = setfile::fieldOf(Field::page).textName;
 
 constexpr int lastTextPlace = [] {
     int last = 0;
-    for (const FieldInfo& f : setfile::fieldInfos)
-        if (f.textPlace > last) last = f.textPlace;
+    for (const FieldInfo &f : setfile::fieldInfos)
+        if (f.textPlace > last)
+            last = f.textPlace;
     return last;
 }();
 
-std::string recordLine(const Record& r) {
+std::string recordLine(const Record &r)
+{
     std::string items[lastTextPlace + 1];
-    setfile::forEachField(r, [&](Field f, const auto& value) {
-        const FieldInfo& info = setfile::fieldOf(f);
-        std::string& item = items[info.textPlace];
+    setfile::forEachField(r, [&](Field f, const auto &value) {
+        const FieldInfo &info = setfile::fieldOf(f);
+        std::string &item = items[info.textPlace];
         std::string name = info.textName ? info.textName : "";
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
             std::string fallback;
-            if (!defaultText(r, f, &fallback) || value != fallback) item = " " + name + "=" + quote(value);
+            if (!defaultText(r, f, &fallback) || value != fallback)
+                item = " " + name + "=" + quote(value);
         } else if (info.show == TextShow::rect) {
             item += (item.empty() ? " " + name + "=" : ",") + dec(value);
         } else {
             std::string shown = shownNumber(info.show, value);
-            if (!shown.empty()) item = " " + name + "=" + shown;
+            if (!shown.empty())
+                item = " " + name + "=" + shown;
         }
     });
     std::string line = "  ";
-    const char* kind = setfile::kindName(r.kind);
+    const char *kind = setfile::kindName(r.kind);
     line += kind ? kind : dec(r.kind);
-    for (const std::string& item : items) line += item;
+    for (const std::string &item : items)
+        line += item;
     std::string wide;
     for (int i = 0; i < setfile::fieldCount; ++i)
-        if (setfile::fieldInfos[i].type == setfile::FieldType::text && r.wideMask & setfile::wideBit(Field(i)))
+        if (setfile::fieldInfos[i].type == setfile::FieldType::text &&
+            r.wideMask & setfile::wideBit(Field(i)))
             wide += (wide.empty() ? "" : ",") + std::string(setfile::fieldInfos[i].textName);
-    if (!wide.empty()) line += " " + std::string(wideName) + "=" + wide;
+    if (!wide.empty())
+        line += " " + std::string(wideName) + "=" + wide;
     return line + "\n";
 }
 
 // ---- parsing ----------------------------------------------------------------
 
 struct Line {
-    const std::string* text;
+    const std::string *text;
     size_t pos;
     int number;
     std::string error;
 };
 
-void skipBlanks(Line& l) {
-    while (l.pos < l.text->size() && ((*l.text)[l.pos] == ' ' || (*l.text)[l.pos] == '\t')) ++l.pos;
+void skipBlanks(Line &l)
+{
+    while (l.pos < l.text->size() && ((*l.text)[l.pos] == ' ' || (*l.text)[l.pos] == '\t'))
+        ++l.pos;
 }
 
-bool atEnd(Line& l) {
+bool atEnd(Line &l)
+{
     skipBlanks(l);
     return l.pos >= l.text->size();
 }
 
-std::string bareWord(Line& l) {
+std::string bareWord(Line &l)
+{
     skipBlanks(l);
     size_t start = l.pos;
     while (l.pos < l.text->size() && (*l.text)[l.pos] != ' ' && (*l.text)[l.pos] != '\t' &&
@@ -221,10 +289,12 @@ std::string bareWord(Line& l) {
 
 // Source text quoted in a message: control bytes escaped and cut after a few
 // dozen bytes, so a binary or huge input still gives a one-line error.
-std::string shown(const std::string& text) {
+std::string shown(const std::string &text)
+{
     const size_t maxShown = 40;
     size_t end = text.size() <= maxShown ? text.size() : maxShown;
-    while (end < text.size() && end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+    while (end < text.size() && end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80)
+        --end;
     std::string out;
     for (size_t i = 0; i < end; ++i) {
         uint8_t b = uint8_t(text[i]);
@@ -233,92 +303,127 @@ std::string shown(const std::string& text) {
     return end < text.size() ? out + "..." : out;
 }
 
-bool setError(Line& l, const std::string& what) {
-    if (l.error.empty()) l.error = "line " + std::to_string(l.number) + ": " + what;
+bool setError(Line &l, const std::string &what)
+{
+    if (l.error.empty())
+        l.error = "line " + std::to_string(l.number) + ": " + what;
     return false;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 // A quoted string at the cursor, unescaped and turned into Windows-1252.
-bool quotedString(Line& l, std::string* bytes) {
-    const std::string& t = *l.text;
-    if (l.pos >= t.size() || t[l.pos] != '"') return setError(l, "expected a quoted string");
+bool quotedString(Line &l, std::string *bytes)
+{
+    const std::string &t = *l.text;
+    if (l.pos >= t.size() || t[l.pos] != '"')
+        return setError(l, "expected a quoted string");
     ++l.pos;
-    std::string utf8;  // escapes of raw bytes are kept apart from the text
+    std::string utf8; // escapes of raw bytes are kept apart from the text
     std::string out;
     auto flush = [&]() {
         std::string converted, why;
-        if (!utf8ToCp1252(utf8, &converted, &why)) return setError(l, why);
+        if (!utf8ToCp1252(utf8, &converted, &why))
+            return setError(l, why);
         out += converted;
         utf8.clear();
         return true;
     };
     for (;;) {
-        if (l.pos >= t.size()) return setError(l, "unterminated string");
+        if (l.pos >= t.size())
+            return setError(l, "unterminated string");
         char c = t[l.pos++];
-        if (c == '"') break;
+        if (c == '"')
+            break;
         if (c != '\\') {
             utf8 += c;
             continue;
         }
-        if (l.pos >= t.size()) return setError(l, "unterminated string");
+        if (l.pos >= t.size())
+            return setError(l, "unterminated string");
         char e = t[l.pos++];
         switch (e) {
-        case '\\': utf8 += '\\'; break;
-        case '"': utf8 += '"'; break;
-        case 'r': utf8 += '\r'; break;
-        case 'n': utf8 += '\n'; break;
-        case 't': utf8 += '\t'; break;
+        case '\\':
+            utf8 += '\\';
+            break;
+        case '"':
+            utf8 += '"';
+            break;
+        case 'r':
+            utf8 += '\r';
+            break;
+        case 'n':
+            utf8 += '\n';
+            break;
+        case 't':
+            utf8 += '\t';
+            break;
         case 'x': {
             int hi = l.pos < t.size() ? hexDigit(t[l.pos]) : -1;
             int lo = l.pos + 1 < t.size() ? hexDigit(t[l.pos + 1]) : -1;
-            if (hi < 0 || lo < 0) return setError(l, "\\x needs two hex digits");
+            if (hi < 0 || lo < 0)
+                return setError(l, "\\x needs two hex digits");
             l.pos += 2;
-            if (!flush()) return false;
+            if (!flush())
+                return false;
             out += char(hi * 16 + lo);
             break;
         }
-        default: return setError(l, "unknown escape \\" + shown(std::string(1, e)));
+        default:
+            return setError(l, "unknown escape \\" + shown(std::string(1, e)));
         }
     }
-    if (!flush()) return false;
+    if (!flush())
+        return false;
     *bytes = out;
     return true;
 }
 
 // A number: decimal or 0x hex, optionally negative (stored as two's complement).
-bool number(Line& l, const std::string& text, int64_t lo, int64_t hi, int64_t* v) {
-    const char* s = text.c_str();
+bool number(Line &l, const std::string &text, int64_t lo, int64_t hi, int64_t *v)
+{
+    const char *s = text.c_str();
     bool neg = *s == '-';
-    if (neg) ++s;
+    if (neg)
+        ++s;
     int base = 10;
     if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         base = 16;
         s += 2;
     }
-    if (!*s) return setError(l, "expected a number, got '" + shown(text) + "'");
+    if (!*s)
+        return setError(l, "expected a number, got '" + shown(text) + "'");
     int64_t value = 0;
     for (; *s; ++s) {
         int d = hexDigit(*s);
-        if (d < 0 || d >= base) return setError(l, "expected a number, got '" + shown(text) + "'");
+        if (d < 0 || d >= base)
+            return setError(l, "expected a number, got '" + shown(text) + "'");
         value = value * base + d;
-        if (value > 0xFFFFFFFFLL) return setError(l, "number out of range: " + shown(text));
+        if (value > 0xFFFFFFFFLL)
+            return setError(l, "number out of range: " + shown(text));
     }
-    if (neg) value = -value;
-    if (value < lo || value > hi) return setError(l, "number out of range: " + shown(text));
+    if (neg)
+        value = -value;
+    if (value < lo || value > hi)
+        return setError(l, "number out of range: " + shown(text));
     *v = value;
     return true;
 }
 
-bool u32Value(Line& l, const std::string& text, uint32_t* out) {
+bool u32Value(Line &l, const std::string &text, uint32_t *out)
+{
     int64_t v;
-    if (!number(l, text, INT32_MIN, 0xFFFFFFFFLL, &v)) return false;
+    if (!number(l, text, INT32_MIN, 0xFFFFFFFFLL, &v))
+        return false;
     *out = uint32_t(v < 0 ? v + 0x100000000LL : v);
     return true;
 }
@@ -327,8 +432,9 @@ bool u32Value(Line& l, const std::string& text, uint32_t* out) {
 constexpr int rectFieldCount = 4;
 constexpr bool rectFieldsAreTheInt32s = [] {
     int rects = 0;
-    for (const FieldInfo& f : setfile::fieldInfos) {
-        if ((f.show == TextShow::rect) != (f.type == setfile::FieldType::i32)) return false;
+    for (const FieldInfo &f : setfile::fieldInfos) {
+        if ((f.show == TextShow::rect) != (f.type == setfile::FieldType::i32))
+            return false;
         rects += f.show == TextShow::rect;
     }
     return rects == rectFieldCount;
@@ -336,15 +442,17 @@ constexpr bool rectFieldsAreTheInt32s = [] {
 static_assert(rectFieldsAreTheInt32s, "the rect item is the four int32 fields");
 constexpr int rectItem = [] {
     int i = 0;
-    while (setfile::fieldInfos[i].show != TextShow::rect) ++i;
+    while (setfile::fieldInfos[i].show != TextShow::rect)
+        ++i;
     return i;
 }();
 
-bool rectValue(Line& l, const std::string& text, Record* r) {
-    int32_t* parts[rectFieldCount] = {};
+bool rectValue(Line &l, const std::string &text, Record *r)
+{
+    int32_t *parts[rectFieldCount] = {};
     std::string names;
     int n = 0;
-    setfile::forEachField(*r, [&](Field f, auto& value) {
+    setfile::forEachField(*r, [&](Field f, auto &value) {
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int32_t>) {
             parts[n++] = &value;
             names += (names.empty() ? "" : ",") + std::string(setfile::fieldOf(f).name);
@@ -355,99 +463,121 @@ bool rectValue(Line& l, const std::string& text, Record* r) {
         bool last = i == rectFieldCount - 1;
         size_t comma = text.find(',', start);
         if (last == (comma != std::string::npos))
-            return setError(l, std::string(setfile::fieldInfos[rectItem].textName) + " needs four numbers: " + names);
+            return setError(l, std::string(setfile::fieldInfos[rectItem].textName) +
+                                   " needs four numbers: " + names);
         std::string part = text.substr(start, last ? std::string::npos : comma - start);
         int64_t v;
-        if (!number(l, part, INT32_MIN, INT32_MAX, &v)) return false;
+        if (!number(l, part, INT32_MIN, INT32_MAX, &v))
+            return false;
         *parts[i] = int32_t(v);
         start = comma + 1;
     }
     return true;
 }
 
-uint32_t* u32Field(Record& r, Field field) {
-    uint32_t* found = nullptr;
-    setfile::forEachField(r, [&](Field f, auto& value) {
+uint32_t *u32Field(Record &r, Field field)
+{
+    uint32_t *found = nullptr;
+    setfile::forEachField(r, [&](Field f, auto &value) {
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, uint32_t>)
-            if (f == field) found = &value;
+            if (f == field)
+                found = &value;
     });
     return found;
 }
 
 // The field that the item `name` sets (the first rect field for rect), or -1.
-int itemField(const std::string& name) {
+int itemField(const std::string &name)
+{
     for (int i = 0; i < setfile::fieldCount; ++i) {
-        const FieldInfo& f = setfile::fieldInfos[i];
-        if (f.show != TextShow::kind && f.show != TextShow::page && name == f.textName) return i;
+        const FieldInfo &f = setfile::fieldInfos[i];
+        if (f.show != TextShow::kind && f.show != TextShow::page && name == f.textName)
+            return i;
     }
     return -1;
 }
 
-bool wideValue(Line& l, const std::string& text, Record* r) {
+bool wideValue(Line &l, const std::string &text, Record *r)
+{
     size_t start = 0;
     for (;;) {
         size_t comma = text.find(',', start);
         std::string name = text.substr(start, comma == std::string::npos ? comma : comma - start);
         int f = itemField(name);
         if (f < 0 || setfile::fieldInfos[f].type != setfile::FieldType::text)
-            return setError(l, std::string(wideName) + " names an unknown string field '" + shown(name) + "'");
+            return setError(l, std::string(wideName) + " names an unknown string field '" +
+                                   shown(name) + "'");
         r->wideMask |= setfile::wideBit(Field(f));
-        if (comma == std::string::npos) return true;
+        if (comma == std::string::npos)
+            return true;
         start = comma + 1;
     }
 }
 
-bool recordFromLine(Line& l, uint32_t kind, uint32_t page, Record* out) {
+bool recordFromLine(Line &l, uint32_t kind, uint32_t page, Record *out)
+{
     Record r;
     r.kind = kind;
     r.page = page;
-    const int wideItem = setfile::fieldCount;  // the one item that is no field
+    const int wideItem = setfile::fieldCount; // the one item that is no field
     bool seen[setfile::fieldCount + 1] = {};
     std::string texts[setfile::fieldCount];
     while (!atEnd(l)) {
         std::string name = bareWord(l);
         int f = name == wideName ? wideItem : itemField(name);
-        if (f < 0) return setError(l, "unknown field '" + shown(name) + "'");
-        if (seen[f]) return setError(l, "field '" + name + "' given twice");
+        if (f < 0)
+            return setError(l, "unknown field '" + shown(name) + "'");
+        if (seen[f])
+            return setError(l, "field '" + name + "' given twice");
         seen[f] = true;
-        if (l.pos >= l.text->size() || (*l.text)[l.pos] != '=') return setError(l, "expected '=' after " + name);
+        if (l.pos >= l.text->size() || (*l.text)[l.pos] != '=')
+            return setError(l, "expected '=' after " + name);
         ++l.pos;
         if (f != wideItem && setfile::fieldInfos[f].type == setfile::FieldType::text) {
-            if (!quotedString(l, &texts[f])) return false;
+            if (!quotedString(l, &texts[f]))
+                return false;
             continue;
         }
         std::string value = bareWord(l);
-        bool ok = f == wideItem                                      ? wideValue(l, value, &r)
-                  : setfile::fieldInfos[f].show == TextShow::rect ? rectValue(l, value, &r)
-                                                                   : u32Value(l, value, u32Field(r, Field(f)));
-        if (!ok) return false;
+        bool ok = f == wideItem ? wideValue(l, value, &r)
+                  : setfile::fieldInfos[f].show == TextShow::rect
+                      ? rectValue(l, value, &r)
+                      : u32Value(l, value, u32Field(r, Field(f)));
+        if (!ok)
+            return false;
     }
-    if (!seen[rectItem]) return setError(l, std::string("record has no ") + setfile::fieldInfos[rectItem].textName);
+    if (!seen[rectItem])
+        return setError(l, std::string("record has no ") + setfile::fieldInfos[rectItem].textName);
     // Style defaults depend on flagB and hotkey, so the strings are filled in last.
-    setfile::forEachField(r, [&](Field f, auto& value) {
+    setfile::forEachField(r, [&](Field f, auto &value) {
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
-            if (seen[int(f)]) value = std::move(texts[int(f)]);
+            if (seen[int(f)])
+                value = std::move(texts[int(f)]);
             else if (!defaultText(r, f, &value))
-                setError(l, std::string(setfile::fieldOf(f).textName) + " must be given when flagB is not 0 or 1");
+                setError(l, std::string(setfile::fieldOf(f).textName) +
+                                " must be given when flagB is not 0 or 1");
         }
     });
-    if (!l.error.empty()) return false;
-    setfile::forEachField(r, [&](Field f, const auto& value) {
+    if (!l.error.empty())
+        return false;
+    setfile::forEachField(r, [&](Field f, const auto &value) {
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
             if (value.size() > setfile::maxStringLength)
                 setError(l, std::string(setfile::fieldOf(f).textName) + " is longer than " +
                                 std::to_string(setfile::maxStringLength) + " bytes");
     });
-    if (!l.error.empty()) return false;
+    if (!l.error.empty())
+        return false;
     *out = std::move(r);
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string hexNumber(uint32_t v) { return "0x" + hexDigits(v, 1); }
 
-std::string cp1252ToUtf8(const std::string& bytes) {
+std::string cp1252ToUtf8(const std::string &bytes)
+{
     std::string out;
     for (unsigned char b : bytes) {
         uint32_t cp = codePointOf(b);
@@ -456,17 +586,20 @@ std::string cp1252ToUtf8(const std::string& bytes) {
     return out;
 }
 
-bool utf8ToCp1252(const std::string& text, std::string* bytes, std::string* error) {
+bool utf8ToCp1252(const std::string &text, std::string *bytes, std::string *error)
+{
     std::string out;
     for (size_t i = 0; i < text.size();) {
         uint32_t cp;
         if (!nextCodePoint(text, &i, &cp)) {
-            if (error) *error = "invalid UTF-8 in string";
+            if (error)
+                *error = "invalid UTF-8 in string";
             return false;
         }
         uint8_t b;
         if (!byteForCodePoint(cp, &b)) {
-            if (error) *error = "character U+" + hexDigits(cp, 4) + " has no Windows-1252 byte";
+            if (error)
+                *error = "character U+" + hexDigits(cp, 4) + " has no Windows-1252 byte";
             return false;
         }
         out += char(b);
@@ -475,16 +608,18 @@ bool utf8ToCp1252(const std::string& text, std::string* bytes, std::string* erro
     return true;
 }
 
-std::string decompile(const ScreenSet& set) {
+std::string decompile(const ScreenSet &set)
+{
     std::string out =
         "# Screen set, setc text form. One record per line: kind, then fields by name.\n"
-        "# Left-out fields hold defaults: 0; image " + quote(setfile::noneText) + "; script " +
-        quote(setfile::noneScript) + "; altText,\n"
+        "# Left-out fields hold defaults: 0; image " +
+        quote(setfile::noneText) + "; script " + quote(setfile::noneScript) +
+        "; altText,\n"
         "# caption and format the texts of the record style in flagB. Strings are UTF-8,\n"
         "# stored as Windows-1252; escapes \\\\ \\\" \\r \\n \\t \\xHH.\n";
     bool first = true;
     uint32_t page = 0;
-    for (const Record& r : set.records) {
+    for (const Record &r : set.records) {
         if (first || r.page != page) {
             out += "\n" + std::string(pageWord) + " " + dec(r.page) + "\n";
             page = r.page;
@@ -493,17 +628,20 @@ std::string decompile(const ScreenSet& set) {
         out += recordLine(r);
     }
     out += "\n" + std::string(coloursWord);
-    for (uint32_t c : set.colours) out += " " + hexNumber(c);
+    for (uint32_t c : set.colours)
+        out += " " + hexNumber(c);
     out += "\n";
     if (!set.trailing.empty()) {
         out += std::string(trailingWord) + " ";
-        for (uint8_t b : set.trailing) out += hexDigits(b, 2);
+        for (uint8_t b : set.trailing)
+            out += hexDigits(b, 2);
         out += "\n";
     }
     return out;
 }
 
-bool compile(const std::string& text, ScreenSet* out, std::string* error) {
+bool compile(const std::string &text, ScreenSet *out, std::string *error)
+{
     ScreenSet set;
     bool havePage = false, haveColours = false, haveTrailing = false;
     uint32_t page = 0;
@@ -511,40 +649,52 @@ bool compile(const std::string& text, ScreenSet* out, std::string* error) {
     int lineNumber = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string lineText = text.substr(start, end - start);
-        if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
+        if (!lineText.empty() && lineText.back() == '\r')
+            lineText.pop_back();
         start = end + 1;
         ++lineNumber;
         Line l{&lineText, 0, lineNumber, std::string()};
-        if (atEnd(l) || lineText[l.pos] == '#') continue;
+        if (atEnd(l) || lineText[l.pos] == '#')
+            continue;
         std::string head = bareWord(l);
         bool ok = true;
         if (head == pageWord) {
             uint32_t p;
-            ok = u32Value(l, bareWord(l), &p) && (atEnd(l) || setError(l, "junk after " + std::string(pageWord) + " number"));
+            ok = u32Value(l, bareWord(l), &p) &&
+                 (atEnd(l) || setError(l, "junk after " + std::string(pageWord) + " number"));
             page = p;
             havePage = true;
         } else if (head == coloursWord) {
             static_assert(setfile::colourCount == 10, "the message says ten");
             const std::string wrongCount = std::string(coloursWord) + " needs ten values";
-            if (haveColours) ok = setError(l, std::string(coloursWord) + " given twice");
+            if (haveColours)
+                ok = setError(l, std::string(coloursWord) + " given twice");
             for (size_t i = 0; ok && i < setfile::colourCount; ++i) {
                 std::string v = bareWord(l);
-                if (v.empty()) ok = setError(l, wrongCount);
-                else ok = u32Value(l, v, &set.colours[i]);
+                if (v.empty())
+                    ok = setError(l, wrongCount);
+                else
+                    ok = u32Value(l, v, &set.colours[i]);
             }
-            if (ok && !atEnd(l)) ok = setError(l, wrongCount);
+            if (ok && !atEnd(l))
+                ok = setError(l, wrongCount);
             haveColours = true;
         } else if (head == trailingWord) {
             const std::string notHex = std::string(trailingWord) + " needs hex byte pairs";
-            if (haveTrailing) ok = setError(l, std::string(trailingWord) + " given twice");
+            if (haveTrailing)
+                ok = setError(l, std::string(trailingWord) + " given twice");
             std::string hexText = bareWord(l);
-            if (ok && (hexText.size() % 2 != 0 || !atEnd(l))) ok = setError(l, notHex);
+            if (ok && (hexText.size() % 2 != 0 || !atEnd(l)))
+                ok = setError(l, notHex);
             for (size_t i = 0; ok && i < hexText.size(); i += 2) {
                 int hi = hexDigit(hexText[i]), lo = hexDigit(hexText[i + 1]);
-                if (hi < 0 || lo < 0) ok = setError(l, notHex);
-                else set.trailing.push_back(uint8_t(hi * 16 + lo));
+                if (hi < 0 || lo < 0)
+                    ok = setError(l, notHex);
+                else
+                    set.trailing.push_back(uint8_t(hi * 16 + lo));
             }
             haveTrailing = true;
         } else {
@@ -558,21 +708,25 @@ bool compile(const std::string& text, ScreenSet* out, std::string* error) {
                 else
                     kind = uint32_t(v);
             }
-            if (ok && !havePage) ok = setError(l, "record before the first " + std::string(pageWord) + " line");
+            if (ok && !havePage)
+                ok = setError(l, "record before the first " + std::string(pageWord) + " line");
             Record r;
-            if (ok && (ok = recordFromLine(l, kind, page, &r))) set.records.push_back(std::move(r));
+            if (ok && (ok = recordFromLine(l, kind, page, &r)))
+                set.records.push_back(std::move(r));
         }
         if (!ok) {
-            if (error) *error = l.error;
+            if (error)
+                *error = l.error;
             return false;
         }
     }
     if (!haveColours) {
-        if (error) *error = "line " + std::to_string(lineNumber) + ": no " + coloursWord + " line";
+        if (error)
+            *error = "line " + std::to_string(lineNumber) + ": no " + coloursWord + " line";
         return false;
     }
     *out = std::move(set);
     return true;
 }
 
-}  // namespace settext
+} // namespace settext

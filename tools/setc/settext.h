@@ -23,18 +23,18 @@
 
 namespace settext {
 
-std::string decompile(const setfile::ScreenSet& set);
+std::string decompile(const setfile::ScreenSet &set);
 
 // On failure returns false, leaves `out` untouched and puts "line N: ..." into `error`.
-bool compile(const std::string& text, setfile::ScreenSet* out, std::string* error);
+bool compile(const std::string &text, setfile::ScreenSet *out, std::string *error);
 
 // A number as the text form writes a bit pattern: "0x1F".
 std::string hexNumber(uint32_t v);
 
 // Windows-1252 <-> UTF-8 for one string. cp1252ToUtf8 maps the five bytes
 // that have no character to U+FFFD; the text form escapes them instead.
-std::string cp1252ToUtf8(const std::string& bytes);
+std::string cp1252ToUtf8(const std::string &bytes);
 // Fails on invalid UTF-8 or a character that Windows-1252 cannot hold.
-bool utf8ToCp1252(const std::string& text, std::string* bytes, std::string* error);
+bool utf8ToCp1252(const std::string &text, std::string *bytes, std::string *error);
 
-}  // namespace settext
+} // namespace settext

@@ -33,7 +33,7 @@ struct Sim {
     bool peer = false;
     LineAssembler la;
     CfgState cfg;
-    bool cfgWarned = false;      // "frame before configuration" said for this sequence
+    bool cfgWarned = false; // "frame before configuration" said for this sequence
     Frame lastFrame = {};
     bool haveFrame = false;
     VoltModel vm;
@@ -48,20 +48,23 @@ struct Sim {
     double start = 0;
 };
 
-double monoNow() {
+double monoNow()
+{
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-double msWallClock() {
+double msWallClock()
+{
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return (ts.tv_sec % 86400) * 1000.0 + ts.tv_nsec / 1e6;
 }
 
-void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void say(const char* fmt, ...) {
+void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void say(const char *fmt, ...)
+{
     va_list ap;
     va_start(ap, fmt);
     vprintf(fmt, ap);
@@ -70,20 +73,25 @@ void say(const char* fmt, ...) {
     fflush(stdout);
 }
 
-void complain(Sim* s, const char* kind, const std::string& what, const std::string& line) {
-    fprintf(stderr, "thcsim: bad %s: %s: \"%s\"\n", kind, what.c_str(), quoteBytes(line, 300).c_str());
+void complain(Sim *s, const char *kind, const std::string &what, const std::string &line)
+{
+    fprintf(stderr, "thcsim: bad %s: %s: \"%s\"\n", kind, what.c_str(),
+            quoteBytes(line, 300).c_str());
     s->rejected++;
 }
 
-void warn(Sim* s, const std::string& what) {
+void warn(Sim *s, const std::string &what)
+{
     fprintf(stderr, "thcsim: warning: %s\n", what.c_str());
     s->problems++;
 }
 
-void handleFrame(Sim* s, const RxLine& l) {
+void handleFrame(Sim *s, const RxLine &l)
+{
     Frame f;
     std::string err = parseFrame(l.text, &f);
-    if (!err.empty()) return complain(s, "frame", err, l.text);
+    if (!err.empty())
+        return complain(s, "frame", err, l.text);
     s->frames++;
     if (!s->cfg.saved && !s->cfgWarned) {
         warn(s, "frame before a complete configuration sequence (" + std::to_string(s->cfg.next) +
@@ -93,29 +101,38 @@ void handleFrame(Sim* s, const RxLine& l) {
     bool changed = !s->haveFrame || !sameFrame(f, s->lastFrame);
     if (changed && s->cfg.saved) {
         std::string diff = checkFrameAgainstCfg(f, s->cfg);
-        if (!diff.empty()) warn(s, "frame disagrees with the configuration: " + diff);
+        if (!diff.empty())
+            warn(s, "frame disagrees with the configuration: " + diff);
     }
-    if (changed || !s->o.changesOnly) say("frame %llu: %s", s->frames, describeFrame(f).c_str());
+    if (changed || !s->o.changesOnly)
+        say("frame %llu: %s", s->frames, describeFrame(f).c_str());
     s->lastFrame = f;
     s->haveFrame = true;
     setSetpoint(&s->vm, f.setpoint);
 }
 
-void handleLine(Sim* s, const RxLine& l) {
+void handleLine(Sim *s, const RxLine &l)
+{
     if (l.overlong)
-        return complain(s, "line", std::to_string(l.length) + " bytes, longer than " + std::to_string(maxLineLen),
-                        l.text);
-    if (l.text.empty()) return complain(s, "line", "empty line", l.text);
+        return complain(
+            s, "line",
+            std::to_string(l.length) + " bytes, longer than " + std::to_string(maxLineLen), l.text);
+    if (l.text.empty())
+        return complain(s, "line", "empty line", l.text);
     if (l.text.compare(0, 4, "CFG:") == 0) {
         int index;
         std::string err = acceptCfgLine(&s->cfg, l.text, &index);
-        if (index == 0) s->cfgWarned = false;
-        if (!err.empty()) return complain(s, "configuration line", err, l.text);
+        if (index == 0)
+            s->cfgWarned = false;
+        if (!err.empty())
+            return complain(s, "configuration line", err, l.text);
         s->cfgLines++;
         if (s->cfg.saved)
-            say("cfg %d/12: %s -> saved: ready %s, probe %s, dir_out %s, probeen %s", index + 1, l.text.c_str(),
-                cfgInvReady(s->cfg) ? "INVERTED" : "NORMAL", cfgInvProbe(s->cfg) ? "INVERTED" : "NORMAL",
-                cfgInvDir(s->cfg) ? "INVERTED" : "NORMAL", cfgInvProbeEn(s->cfg) ? "INVERTED" : "NORMAL");
+            say("cfg %d/12: %s -> saved: ready %s, probe %s, dir_out %s, probeen %s", index + 1,
+                l.text.c_str(), cfgInvReady(s->cfg) ? "INVERTED" : "NORMAL",
+                cfgInvProbe(s->cfg) ? "INVERTED" : "NORMAL",
+                cfgInvDir(s->cfg) ? "INVERTED" : "NORMAL",
+                cfgInvProbeEn(s->cfg) ? "INVERTED" : "NORMAL");
         else
             say("cfg %d/12: %s", index + 1, l.text.c_str());
         return;
@@ -123,48 +140,57 @@ void handleLine(Sim* s, const RxLine& l) {
     handleFrame(s, l);
 }
 
-void peerGone(Sim* s) {
+void peerGone(Sim *s)
+{
     s->peer = false;
     dropUnread(s->port);
     s->outq.clear();
     s->la = LineAssembler();
-    s->cfg = CfgState();  // the next connection must configure the device again
+    s->cfg = CfgState(); // the next connection must configure the device again
     s->cfgWarned = false;
     say("port: closed by the other side");
 }
 
 // Returns false when the line is gone for good (a device that hung up).
-bool readInput(Sim* s) {
+bool readInput(Sim *s)
+{
     char buf[4096];
     for (;;) {
         ssize_t n = read(s->port.fd, buf, sizeof buf);
         if (n > 0) {
             RxLine l;
             for (ssize_t i = 0; i < n; i++)
-                if (feedByte(&s->la, buf[i], &l)) handleLine(s, l);
+                if (feedByte(&s->la, buf[i], &l))
+                    handleLine(s, l);
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return true;
         // 0 or EIO: no one at the other end.
         if (s->port.ownPty) {
-            if (s->peer) peerGone(s);
+            if (s->peer)
+                peerGone(s);
             return true;
         }
-        fprintf(stderr, "thcsim: the device hung up%s%s\n", n < 0 ? ": " : "", n < 0 ? strerror(errno) : "");
+        fprintf(stderr, "thcsim: the device hung up%s%s\n", n < 0 ? ": " : "",
+                n < 0 ? strerror(errno) : "");
         return false;
     }
 }
 
-bool flushOutput(Sim* s) {
+bool flushOutput(Sim *s)
+{
     while (!s->outq.empty()) {
         ssize_t n = write(s->port.fd, s->outq.data(), s->outq.size());
         if (n > 0) {
             s->outq.erase(0, static_cast<size_t>(n));
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return true;
         if (s->port.ownPty) {
-            if (s->peer) peerGone(s);
+            if (s->peer)
+                peerGone(s);
             return true;
         }
         fprintf(stderr, "thcsim: cannot write to the device: %s\n", strerror(errno));
@@ -173,7 +199,8 @@ bool flushOutput(Sim* s) {
     return true;
 }
 
-void queueLine(Sim* s, const std::string& line) {
+void queueLine(Sim *s, const std::string &line)
+{
     if (s->outq.size() + line.size() > maxQueued) {
         s->dropped++;
         return;
@@ -182,9 +209,11 @@ void queueLine(Sim* s, const std::string& line) {
     s->sent++;
 }
 
-void sendTelemetry(Sim* s, double t) {
+void sendTelemetry(Sim *s, double t)
+{
     double period = 1.0 / s->o.rate;
-    if (t - s->nextTx > 1.0) s->nextTx = t;  // came back from a pause: no burst
+    if (t - s->nextTx > 1.0)
+        s->nextTx = t; // came back from a pause: no burst
     while (t >= s->nextTx) {
         s->nextTx += period;
         if (s->o.stamp) {
@@ -205,20 +234,24 @@ void sendTelemetry(Sim* s, double t) {
     }
 }
 
-void printSummary(Sim* s, double t) {
+void printSummary(Sim *s, double t)
+{
     std::string cfg = s->cfg.saved ? "cfg saved" : "cfg " + std::to_string(s->cfg.next) + "/12";
-    say("summary: %.1f s, port %s, %s, %llu frames, %llu rejected, %llu warnings, %llu lines sent, V %.1f%s%s",
-        t, s->peer ? "open" : "closed", cfg.c_str(), s->frames, s->rejected, s->problems, s->sent, s->lastVolts,
-        s->haveFrame ? ", last frame: " : "", s->haveFrame ? describeFrame(s->lastFrame).c_str() : "");
+    say("summary: %.1f s, port %s, %s, %llu frames, %llu rejected, %llu warnings, %llu lines sent, "
+        "V %.1f%s%s",
+        t, s->peer ? "open" : "closed", cfg.c_str(), s->frames, s->rejected, s->problems, s->sent,
+        s->lastVolts, s->haveFrame ? ", last frame: " : "",
+        s->haveFrame ? describeFrame(s->lastFrame).c_str() : "");
 }
 
 double earliest(double a, double b) { return b >= 0 && (a < 0 || b < a) ? b : a; }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv)
+{
     Sim sim;
-    Sim* s = &sim;
+    Sim *s = &sim;
     std::string err = parseOptions(argc, argv, &s->o);
     if (!err.empty()) {
         fprintf(stderr, "thcsim: %s (see thcsim --help)\n", err.c_str());
@@ -248,13 +281,15 @@ int main(int argc, char** argv) {
     sigaction(SIGHUP, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    err = s->o.link.empty() ? openDevice(s->o.device, &s->port) : openLinkedPty(s->o.link, &s->port);
+    err =
+        s->o.link.empty() ? openDevice(s->o.device, &s->port) : openLinkedPty(s->o.link, &s->port);
     if (!err.empty()) {
         fprintf(stderr, "thcsim: %s\n", err.c_str());
         return 1;
     }
     if (s->port.ownPty)
-        say("ready: %s linked as %s, %g lines/s", s->port.slavePath.c_str(), s->o.link.c_str(), s->o.rate);
+        say("ready: %s linked as %s, %g lines/s", s->port.slavePath.c_str(), s->o.link.c_str(),
+            s->o.rate);
     else
         say("ready: %s, %g lines/s", s->o.device.c_str(), s->o.rate);
 
@@ -287,35 +322,54 @@ int main(int argc, char** argv) {
         bool present = peerPresent(s->port);
         if (present && !s->peer) {
             s->peer = true;
-            dropUnread(s->port);  // nothing stale from before this open
+            dropUnread(s->port); // nothing stale from before this open
             s->nextTx = t;
-            if (s->port.ownPty) say("port: opened by the other side");
+            if (s->port.ownPty)
+                say("port: opened by the other side");
         } else if (!present && s->peer) {
-            if (!readInput(s)) { status = 1; reason = "device hung up"; break; }
-            if (s->peer) peerGone(s);
+            if (!readInput(s)) {
+                status = 1;
+                reason = "device hung up";
+                break;
+            }
+            if (s->peer)
+                peerGone(s);
         }
-        if (s->peer && !s->silent && s->o.rate > 0) sendTelemetry(s, t);
-        if (s->peer && !flushOutput(s)) { status = 1; reason = "write failed"; break; }
+        if (s->peer && !s->silent && s->o.rate > 0)
+            sendTelemetry(s, t);
+        if (s->peer && !flushOutput(s)) {
+            status = 1;
+            reason = "write failed";
+            break;
+        }
         if (nextSummary >= 0 && t >= nextSummary) {
             printSummary(s, t);
-            while (nextSummary <= t) nextSummary += s->o.summary;
+            while (nextSummary <= t)
+                nextSummary += s->o.summary;
         }
 
         // Sleep until the next thing to do, or input.
         double wake = -1;
-        if (s->peer && !s->silent && s->o.rate > 0) wake = earliest(wake, s->nextTx);
+        if (s->peer && !s->silent && s->o.rate > 0)
+            wake = earliest(wake, s->nextTx);
         wake = earliest(wake, nextSummary);
         wake = earliest(wake, s->o.duration);
         wake = earliest(wake, s->o.hangupAfter);
-        if (!s->silent) wake = earliest(wake, s->o.silentAfter);
+        if (!s->silent)
+            wake = earliest(wake, s->o.silentAfter);
         // A pty master reports a hang-up while no one holds the other side, so
         // it cannot be waited on then: look again every 20 ms instead.
-        if (!s->peer) wake = earliest(wake, t + 0.02);
-        struct pollfd pf = {s->port.fd, static_cast<short>(POLLIN | (s->outq.empty() ? 0 : POLLOUT)), 0};
+        if (!s->peer)
+            wake = earliest(wake, t + 0.02);
+        struct pollfd pf = {s->port.fd,
+                            static_cast<short>(POLLIN | (s->outq.empty() ? 0 : POLLOUT)), 0};
         double dt = wake < 0 ? 1.0 : wake - t;
-        if (dt < 0) dt = 0;
-        if (dt > 1.0) dt = 1.0;
-        struct timespec ts = {static_cast<time_t>(dt), static_cast<long>((dt - static_cast<time_t>(dt)) * 1e9)};
+        if (dt < 0)
+            dt = 0;
+        if (dt > 1.0)
+            dt = 1.0;
+        struct timespec ts = {static_cast<time_t>(dt),
+                              static_cast<long>((dt - static_cast<time_t>(dt)) * 1e9)};
         int r = ppoll(&pf, s->peer ? 1 : 0, &ts, &waitMask);
         if (r > 0 && (pf.revents & (POLLIN | POLLHUP | POLLERR)) && !readInput(s)) {
             status = 1;
@@ -325,8 +379,10 @@ int main(int argc, char** argv) {
     }
 
     closePort(&s->port);
-    if (s->o.strict && status == 0 && s->rejected + s->problems > 0) status = 3;
-    say("exit: %s, %llu cfg lines, %llu frames, %llu rejected, %llu warnings, %llu lines sent, %llu dropped",
+    if (s->o.strict && status == 0 && s->rejected + s->problems > 0)
+        status = 3;
+    say("exit: %s, %llu cfg lines, %llu frames, %llu rejected, %llu warnings, %llu lines sent, "
+        "%llu dropped",
         reason.c_str(), s->cfgLines, s->frames, s->rejected, s->problems, s->sent, s->dropped);
     return status;
 }

@@ -14,17 +14,19 @@ namespace thcsim {
 
 namespace {
 
-std::string sysError(const std::string& what) { return what + ": " + strerror(errno); }
+std::string sysError(const std::string &what) { return what + ": " + strerror(errno); }
 
 // The line as the device sees it: 19200 baud, 8 data bits, no parity, one
 // stop bit, and no processing at all, so bytes pass exactly as sent.
-bool setRawLine(int fd) {
+bool setRawLine(int fd)
+{
     struct termios t;
-    if (tcgetattr(fd, &t) != 0) return false;
-    cfmakeraw(&t);                      // no echo, no CR/LF mapping, no signals
+    if (tcgetattr(fd, &t) != 0)
+        return false;
+    cfmakeraw(&t); // no echo, no CR/LF mapping, no signals
     t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
-    t.c_cflag |= CS8 | CLOCAL | CREAD;  // CLOCAL: ignore modem lines, no hangup on DCD
-    t.c_iflag &= ~(IXON | IXOFF | IXANY);  // the protocol is text: no XON/XOFF
+    t.c_cflag |= CS8 | CLOCAL | CREAD;    // CLOCAL: ignore modem lines, no hangup on DCD
+    t.c_iflag &= ~(IXON | IXOFF | IXANY); // the protocol is text: no XON/XOFF
     // VMIN 1 with O_NONBLOCK: an empty read is EAGAIN, so a read of 0 bytes
     // means a hang-up (with VMIN 0 it would mean "no data" as well).
     t.c_cc[VMIN] = 1;
@@ -35,19 +37,23 @@ bool setRawLine(int fd) {
 }
 
 // Our link, if the path still names it (someone may have replaced it).
-bool linkIsOurs(const Port& p) {
+bool linkIsOurs(const Port &p)
+{
     char target[4096];
     ssize_t n = readlink(p.link.c_str(), target, sizeof target - 1);
-    if (n < 0) return false;
+    if (n < 0)
+        return false;
     target[n] = 0;
     return p.slavePath == target;
 }
 
-}  // namespace
+} // namespace
 
-std::string openDevice(const std::string& path, Port* p) {
+std::string openDevice(const std::string &path, Port *p)
+{
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return sysError("cannot open " + path);
+    if (fd < 0)
+        return sysError("cannot open " + path);
     if (!isatty(fd)) {
         close(fd);
         return path + " is not a terminal device";
@@ -62,19 +68,21 @@ std::string openDevice(const std::string& path, Port* p) {
     return "";
 }
 
-std::string openLinkedPty(const std::string& link, Port* p) {
+std::string openLinkedPty(const std::string &link, Port *p)
+{
     struct stat st;
     if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
         return link + " exists and is not a symlink; not replacing it";
 
     int m = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m < 0) return sysError("posix_openpt");
+    if (m < 0)
+        return sysError("posix_openpt");
     if (grantpt(m) != 0 || unlockpt(m) != 0) {
         std::string e = sysError("cannot unlock the pty");
         close(m);
         return e;
     }
-    const char* name = ptsname(m);
+    const char *name = ptsname(m);
     if (!name) {
         std::string e = sysError("ptsname");
         close(m);
@@ -87,7 +95,8 @@ std::string openLinkedPty(const std::string& link, Port* p) {
     int s = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (s < 0 || !setRawLine(s)) {
         std::string e = sysError("cannot set up " + slave);
-        if (s >= 0) close(s);
+        if (s >= 0)
+            close(s);
         close(m);
         return e;
     }
@@ -110,21 +119,28 @@ std::string openLinkedPty(const std::string& link, Port* p) {
     return "";
 }
 
-bool peerPresent(const Port& p) {
-    if (!p.ownPty) return p.fd >= 0;
+bool peerPresent(const Port &p)
+{
+    if (!p.ownPty)
+        return p.fd >= 0;
     // A master reports POLLHUP while no one holds the slave open.
     struct pollfd pf = {p.fd, 0, 0};
-    if (poll(&pf, 1, 0) < 0) return false;
+    if (poll(&pf, 1, 0) < 0)
+        return false;
     return !(pf.revents & POLLHUP);
 }
 
-void dropUnread(const Port& p) {
-    if (p.fd >= 0) tcflush(p.fd, TCOFLUSH);
+void dropUnread(const Port &p)
+{
+    if (p.fd >= 0)
+        tcflush(p.fd, TCOFLUSH);
 }
 
-void closePort(Port* p) {
+void closePort(Port *p)
+{
     if (!p->link.empty()) {
-        if (linkIsOurs(*p)) unlink(p->link.c_str());
+        if (linkIsOurs(*p))
+            unlink(p->link.c_str());
         p->link.clear();
     }
     if (p->fd >= 0) {
@@ -133,4 +149,4 @@ void closePort(Port* p) {
     }
 }
 
-}  // namespace thcsim
+} // namespace thcsim

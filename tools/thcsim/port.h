@@ -7,21 +7,21 @@
 namespace thcsim {
 
 struct Port {
-    int fd = -1;             // the tty, or the pty master
-    bool ownPty = false;     // true: fd is a master and the peer opens slavePath
-    std::string slavePath;   // the pty's slave side (ownPty only)
-    std::string link;        // symlink we made to slavePath, removed at close
+    int fd = -1;           // the tty, or the pty master
+    bool ownPty = false;   // true: fd is a master and the peer opens slavePath
+    std::string slavePath; // the pty's slave side (ownPty only)
+    std::string link;      // symlink we made to slavePath, removed at close
 };
 
 // Opens an existing tty raw, 19200 8N1, non-blocking. "" or the error.
-std::string openDevice(const std::string& path, Port* p);
+std::string openDevice(const std::string &path, Port *p);
 // Creates a pty (raw, 19200 8N1) and links `link` to its slave. "" or the error.
-std::string openLinkedPty(const std::string& link, Port* p);
+std::string openLinkedPty(const std::string &link, Port *p);
 // Whether the other side holds the line open now. Always true for a device.
-bool peerPresent(const Port& p);
+bool peerPresent(const Port &p);
 // Drops what we wrote that the other side has not read yet.
-void dropUnread(const Port& p);
+void dropUnread(const Port &p);
 // Closes the line and removes our link. Safe to call twice.
-void closePort(Port* p);
+void closePort(Port *p);
 
-}  // namespace thcsim
+} // namespace thcsim

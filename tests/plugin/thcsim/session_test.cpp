@@ -27,25 +27,29 @@ struct SimRun {
     pid_t pid = -1;
 };
 
-double now() {
+double now()
+{
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string &path)
+{
     std::ifstream f(path, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
 }
 
-SimRun start(std::vector<std::string> args) {
+SimRun start(std::vector<std::string> args)
+{
     SimRun r;
     char tmpl[] = "/tmp/thcsim-test-XXXXXX";
     r.dir = mkdtemp(tmpl);
-    for (std::string& a : args)
-        if (a == "@LINK") a = r.dir + "/com7";
+    for (std::string &a : args)
+        if (a == "@LINK")
+            a = r.dir + "/com7";
     r.pid = fork();
     if (r.pid == 0) {
         int out = open((r.dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -54,10 +58,12 @@ SimRun start(std::vector<std::string> args) {
         dup2(err, 2);
         // Nothing of the test's own (a pty master above all) may live on in
         // the child, or closing it in the test would not hang the line up.
-        for (int fd = 3; fd < 1024; fd++) close(fd);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(THCSIM_PATH));
-        for (std::string& a : args) argv.push_back(&a[0]);
+        for (int fd = 3; fd < 1024; fd++)
+            close(fd);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(THCSIM_PATH));
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
         argv.push_back(nullptr);
         execv(THCSIM_PATH, argv.data());
         _exit(127);
@@ -66,7 +72,8 @@ SimRun start(std::vector<std::string> args) {
 }
 
 // Exit status of the run, or -1 if it did not end within the time.
-int waitExit(SimRun* r, double seconds) {
+int waitExit(SimRun *r, double seconds)
+{
     double end = now() + seconds;
     while (now() < end) {
         int st;
@@ -82,65 +89,83 @@ int waitExit(SimRun* r, double seconds) {
     return -1;
 }
 
-int openLink(const std::string& path, double seconds) {
+int openLink(const std::string &path, double seconds)
+{
     double end = now() + seconds;
     while (now() < end) {
         int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd >= 0) return fd;
+        if (fd >= 0)
+            return fd;
         usleep(10000);
     }
     return -1;
 }
 
 // Reads for the given time; *hungUp tells whether the other side went away.
-std::string readFor(int fd, double seconds, bool* hungUp = nullptr) {
+std::string readFor(int fd, double seconds, bool *hungUp = nullptr)
+{
     std::string got;
     double end = now() + seconds;
-    if (hungUp) *hungUp = false;
+    if (hungUp)
+        *hungUp = false;
     for (double t = now(); t < end; t = now()) {
         struct pollfd pf = {fd, POLLIN, 0};
         poll(&pf, 1, static_cast<int>((end - t) * 1000) + 1);
         char buf[4096];
         ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0) got.append(buf, static_cast<size_t>(n));
+        if (n > 0)
+            got.append(buf, static_cast<size_t>(n));
         else if ((n == 0 && (pf.revents & POLLHUP)) || (n < 0 && errno == EIO)) {
-            if (hungUp) *hungUp = true;
+            if (hungUp)
+                *hungUp = true;
             break;
         }
     }
     return got;
 }
 
-void writeAll(int fd, const std::string& s) {
+void writeAll(int fd, const std::string &s)
+{
     size_t off = 0;
     while (off < s.size()) {
         ssize_t n = write(fd, s.data() + off, s.size() - off);
-        if (n > 0) off += static_cast<size_t>(n);
-        else usleep(1000);
+        if (n > 0)
+            off += static_cast<size_t>(n);
+        else
+            usleep(1000);
     }
 }
 
-std::vector<std::string> splitLines(const std::string& s) {
+std::vector<std::string> splitLines(const std::string &s)
+{
     std::vector<std::string> lines;
     std::string cur;
     for (char c : s) {
-        if (c == '\n') { lines.push_back(cur); cur.clear(); }
-        else cur.push_back(c);
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+        } else
+            cur.push_back(c);
     }
     return lines;
 }
 
-const char* const cfgLines =
+const char *const cfgLines =
     "CFG:START_IN,NORMAL\nCFG:START_OUT,NORMAL\nCFG:READY,INVERTED\nCFG:DOWN_IN,NORMAL\n"
     "CFG:UP_IN,NORMAL\nCFG:PROBE,NORMAL\nCFG:STEP_IN,NORMAL\nCFG:STEP_OUT,NORMAL\n"
     "CFG:DIR_IN,NORMAL\nCFG:DIR_OUT,NORMAL\nCFG:PROBEEN,NORMAL\nCFG:SAVE\n";
 
-bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+bool contains(const std::string &hay, const std::string &needle)
+{
+    return hay.find(needle) != std::string::npos;
+}
 
-}  // namespace
+} // namespace
 
-TEST(ThcsimSession, LinkedPtyFollowsFramesAcrossReconnects) {
-    SimRun r = start({"--link", "@LINK", "--rate", "50", "--noise", "0", "--idle", "5", "--tau", "0.05", "--strict"});
+TEST(ThcsimSession, LinkedPtyFollowsFramesAcrossReconnects)
+{
+    SimRun r = start({"--link", "@LINK", "--rate", "50", "--noise", "0", "--idle", "5", "--tau",
+                      "0.05", "--strict"});
     std::string link = r.dir + "/com7";
     int fd = openLink(link, 5.0);
     ASSERT_GE(fd, 0) << "no link at " << link;
@@ -152,7 +177,8 @@ TEST(ThcsimSession, LinkedPtyFollowsFramesAcrossReconnects) {
     // Before any frame: the idle voltage.
     std::vector<std::string> idle = splitLines(readFor(fd, 0.4));
     ASSERT_GE(idle.size(), 5u);
-    for (const std::string& l : idle) EXPECT_EQ(l, "V:5.0");
+    for (const std::string &l : idle)
+        EXPECT_EQ(l, "V:5.0");
 
     // Configure, then a frame: the voltage settles on its setpoint.
     writeAll(fd, cfgLines);
@@ -184,23 +210,28 @@ TEST(ThcsimSession, LinkedPtyFollowsFramesAcrossReconnects) {
     std::string out = slurp(r.dir + "/out"), err = slurp(r.dir + "/err");
     EXPECT_TRUE(contains(out, "cfg 3/12: CFG:READY,INVERTED\n")) << out;
     EXPECT_TRUE(contains(out, "cfg 12/12: CFG:SAVE -> saved: ready INVERTED, probe NORMAL")) << out;
-    EXPECT_TRUE(contains(out, "frame 1: setpoint 140 V, start delay 500 ms, IHS 3500 steps")) << out;
+    EXPECT_TRUE(contains(out, "frame 1: setpoint 140 V, start delay 500 ms, IHS 3500 steps"))
+        << out;
     EXPECT_TRUE(contains(out, "port: closed by the other side")) << out;
     EXPECT_TRUE(contains(out, "frame 2: setpoint 100 V")) << out;
-    EXPECT_TRUE(contains(out, "exit: terminated, 12 cfg lines, 2 frames, 1 rejected, 1 warnings")) << out;
-    EXPECT_TRUE(contains(err, "bad frame: field 3 (IHS steps) \"35x0\" is not a decimal integer")) << err;
+    EXPECT_TRUE(contains(out, "exit: terminated, 12 cfg lines, 2 frames, 1 rejected, 1 warnings"))
+        << out;
+    EXPECT_TRUE(contains(err, "bad frame: field 3 (IHS steps) \"35x0\" is not a decimal integer"))
+        << err;
     EXPECT_TRUE(contains(err, "warning: frame before a complete configuration sequence")) << err;
     std::filesystem::remove_all(r.dir);
 }
 
-TEST(ThcsimSession, DeviceModeSendsBrokenLinesGoesSilentAndNoticesHangup) {
+TEST(ThcsimSession, DeviceModeSendsBrokenLinesGoesSilentAndNoticesHangup)
+{
     int master, slave;
     char name[256];
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
     // The slave stays open here too: a master whose slave is not open yet
     // reads as hung up.
     fcntl(master, F_SETFL, O_NONBLOCK);
-    SimRun r = start({name, "--rate", "100", "--malformed-every", "1", "--overlong-every", "3", "--silent-after", "0.6"});
+    SimRun r = start({name, "--rate", "100", "--malformed-every", "1", "--overlong-every", "3",
+                      "--silent-after", "0.6"});
     std::string got = readFor(master, 0.5);
     writeAll(master, "140,500,3500,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
     std::string late = readFor(master, 0.6);
@@ -208,16 +239,17 @@ TEST(ThcsimSession, DeviceModeSendsBrokenLinesGoesSilentAndNoticesHangup) {
 
     // Every kind of broken line showed up between the good ones.
     std::string all = got + late;
-    const std::string kinds[] = {"\nV:\n", "\n\r\n", "\nV:abc\n", "\nv:12.0\n", "\nV:-7.5\n", "\n\n",
-                                 "\nV:nan\n", "\nV:1e999\n", "\nV:0x1A\n", std::string("\n\x00\xff", 3),
-                                 "\n\rV:"};
-    for (const std::string& k : kinds)
+    const std::string kinds[] = {
+        "\nV:\n", "\n\r\n",    "\nV:abc\n",   "\nv:12.0\n", "\nV:-7.5\n",
+        "\n\n",   "\nV:nan\n", "\nV:1e999\n", "\nV:0x1A\n", std::string("\n\x00\xff", 3),
+        "\n\rV:"};
+    for (const std::string &k : kinds)
         EXPECT_TRUE(contains(all, k)) << "missing \"" << k << "\" in " << all.size() << " bytes";
     std::string overlong = "\nV:999.0 " + std::string(300 - 8, 'X') + "\n";
     EXPECT_TRUE(contains(got, overlong));
     EXPECT_EQ(quiet, "") << "telemetry after --silent-after";
 
-    close(master);  // the line goes away under the device
+    close(master); // the line goes away under the device
     close(slave);
     EXPECT_EQ(waitExit(&r, 5.0), 1) << "a device that hangs up is an I/O failure";
     std::string out = slurp(r.dir + "/out"), err = slurp(r.dir + "/err");
@@ -227,7 +259,8 @@ TEST(ThcsimSession, DeviceModeSendsBrokenLinesGoesSilentAndNoticesHangup) {
     std::filesystem::remove_all(r.dir);
 }
 
-TEST(ThcsimSession, HangupClosesTheLineAndRemovesTheLink) {
+TEST(ThcsimSession, HangupClosesTheLineAndRemovesTheLink)
+{
     SimRun r = start({"--link", "@LINK", "--rate", "100", "--hangup-after", "0.8"});
     std::string link = r.dir + "/com7";
     int fd = openLink(link, 5.0);
@@ -240,11 +273,13 @@ TEST(ThcsimSession, HangupClosesTheLineAndRemovesTheLink) {
     EXPECT_EQ(waitExit(&r, 5.0), 0);
     struct stat st;
     EXPECT_NE(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(contains(slurp(r.dir + "/out"), "hangup: closing the line after")) << slurp(r.dir + "/out");
+    EXPECT_TRUE(contains(slurp(r.dir + "/out"), "hangup: closing the line after"))
+        << slurp(r.dir + "/out");
     std::filesystem::remove_all(r.dir);
 }
 
-TEST(ThcsimSession, LinkSetupAndBadArguments) {
+TEST(ThcsimSession, LinkSetupAndBadArguments)
+{
     char tmpl[] = "/tmp/thcsim-test-XXXXXX";
     std::string dir = mkdtemp(tmpl);
 
@@ -254,24 +289,31 @@ TEST(ThcsimSession, LinkSetupAndBadArguments) {
     SimRun s = start({"--link", stale, "--duration", "3"});
     int fd = openLink(stale, 5.0);
     EXPECT_GE(fd, 0);
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+        close(fd);
     kill(s.pid, SIGINT);
     EXPECT_EQ(waitExit(&s, 5.0), 0);
 
     // A file that is not a link is left alone.
     std::string file = dir + "/plain";
-    { std::ofstream(file) << "keep me"; }
+    {
+        std::ofstream(file) << "keep me";
+    }
     SimRun f = start({"--link", file});
     EXPECT_EQ(waitExit(&f, 5.0), 1);
     EXPECT_EQ(slurp(file), "keep me");
-    EXPECT_TRUE(contains(slurp(f.dir + "/err"), "exists and is not a symlink")) << slurp(f.dir + "/err");
+    EXPECT_TRUE(contains(slurp(f.dir + "/err"), "exists and is not a symlink"))
+        << slurp(f.dir + "/err");
 
     SimRun bad = start({"--rate", "fast"});
     EXPECT_EQ(waitExit(&bad, 5.0), 2);
-    EXPECT_TRUE(contains(slurp(bad.dir + "/err"), "--rate wants a number")) << slurp(bad.dir + "/err");
+    EXPECT_TRUE(contains(slurp(bad.dir + "/err"), "--rate wants a number"))
+        << slurp(bad.dir + "/err");
 
     SimRun missing = start({"/nonexistent/tty"});
     EXPECT_EQ(waitExit(&missing, 5.0), 1);
-    EXPECT_TRUE(contains(slurp(missing.dir + "/err"), "cannot open /nonexistent/tty")) << slurp(missing.dir + "/err");
-    for (const std::string& d : {dir, s.dir, f.dir, bad.dir, missing.dir}) std::filesystem::remove_all(d);
+    EXPECT_TRUE(contains(slurp(missing.dir + "/err"), "cannot open /nonexistent/tty"))
+        << slurp(missing.dir + "/err");
+    for (const std::string &d : {dir, s.dir, f.dir, bad.dir, missing.dir})
+        std::filesystem::remove_all(d);
 }

@@ -40,10 +40,7 @@ std::string noise(size_t n, unsigned seed, const std::string &avoid = "")
 }
 
 // A literal with its NUL bytes.
-template <size_t N> std::string bytes(const char (&text)[N])
-{
-    return std::string(text, N - 1);
-}
+template <size_t N> std::string bytes(const char (&text)[N]) { return std::string(text, N - 1); }
 
 std::string fileBytes(const std::string &path)
 {
@@ -104,7 +101,10 @@ TEST_F(PluginBadInput, TelemetryStreamOnlyWellFormedReadingsReachDro1000)
         {"hex", "V:0x10\n", 0},
         {"empty number", "V:\n", 0},
         {"blanks only", "V:  \n", 0},
-        {"NUL after the marker", bytes("V:\0" "13\n"), 0},
+        {"NUL after the marker",
+         bytes("V:\0"
+               "13\n"),
+         0},
         {"no arc", "V:OFF\n", 0},
     };
 
@@ -236,7 +236,7 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
 // ---- the settings file -------------------------------------------------------
 
 class PluginBadSettings : public PluginHost {
-protected:
+  protected:
     // A fresh plug-in with no DRO or LED callbacks, so that its frames carry
     // the loaded settings.
     void reload()
@@ -278,11 +278,9 @@ TEST_F(PluginBadSettings, GarbageAndMissingSectionGiveTheDefaults)
         {"binary noise", noise(4000, 3)},
         {"noise around the key names",
          bytes("\x01VSetpoint=1\x02\nIHS\x7f=3\n[THC\0Config]\nVelTHC=5")},
-        {"a UTF-16 mark and odd bytes",
-         bytes("\xff\xfe[\0T\0H\0C\0-\0") + noise(301, 5)},
+        {"a UTF-16 mark and odd bytes", bytes("\xff\xfe[\0T\0H\0C\0-\0") + noise(301, 5)},
         {"keys before any section", "VSetpoint=120\r\nIHS=3\r\n"},
-        {"keys in other sections",
-         "[THC-Configuration]\r\nVSetpoint=120\r\n[Other]\r\nIHS=3\r\n"},
+        {"keys in other sections", "[THC-Configuration]\r\nVSetpoint=120\r\n[Other]\r\nIHS=3\r\n"},
         {"section header never closed", "[THC-Config\r\nVSetpoint=120\r\n"},
     };
     int n = 0;

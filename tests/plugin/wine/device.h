@@ -4,7 +4,7 @@
 
 #include <string>
 
-HANDLE deviceOpen(const char *port);   // INVALID_HANDLE_VALUE on failure
+HANDLE deviceOpen(const char *port); // INVALID_HANDLE_VALUE on failure
 void deviceClose(HANDLE *device);
 void deviceWrite(HANDLE device, const std::string &bytes);
 // Everything that arrives until the line has been quiet for quietMs.

@@ -9,10 +9,7 @@ std::string env(const char *name)
     return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
-std::string testFile(const std::string &name)
-{
-    return env("THC_TEST_DIR") + "\\" + name;
-}
+std::string testFile(const std::string &name) { return env("THC_TEST_DIR") + "\\" + name; }
 
 std::vector<std::string> fileLines(const std::string &path)
 {
@@ -27,10 +24,7 @@ std::vector<std::string> fileLines(const std::string &path)
     return lines;
 }
 
-std::string windowText(HWND window)
-{
-    return windowTextOf(window);
-}
+std::string windowText(HWND window) { return windowTextOf(window); }
 
 void PluginHost::SetUp()
 {
@@ -65,15 +59,9 @@ std::string PluginHost::nameProfile(const std::string &stem, const std::string &
     return ini;
 }
 
-HWND PluginHost::linkWindow() const
-{
-    return findLinkWindow();
-}
+HWND PluginHost::linkWindow() const { return findLinkWindow(); }
 
-HWND PluginHost::control(LinkControl which) const
-{
-    return linkControl(linkWindow(), which);
-}
+HWND PluginHost::control(LinkControl which) const { return linkControl(linkWindow(), which); }
 
 static BOOL CALLBACK collect(HWND child, LPARAM list)
 {
@@ -95,20 +83,11 @@ std::string PluginHost::controlText(LinkControl which) const
     return c ? windowText(c) : "<no window>";
 }
 
-std::string PluginHost::status() const
-{
-    return controlText(ctlStatus);
-}
+std::string PluginHost::status() const { return controlText(ctlStatus); }
 
-std::string PluginHost::txView() const
-{
-    return controlText(ctlTxView);
-}
+std::string PluginHost::txView() const { return controlText(ctlTxView); }
 
-std::string PluginHost::rxView() const
-{
-    return controlText(ctlRxView);
-}
+std::string PluginHost::rxView() const { return controlText(ctlRxView); }
 
 void PluginHost::click(int id) const
 {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-std::string env(const char *name);        // "" when unset
-std::string testFile(const std::string &name); // a path in the scratch folder
+std::string env(const char *name);                           // "" when unset
+std::string testFile(const std::string &name);               // a path in the scratch folder
 std::vector<std::string> fileLines(const std::string &path); // CR LF stripped
 
 class PluginHost : public ::testing::Test {
-protected:
+  protected:
     ThcPlugin plugin = {};
     HWND mach3 = 0;
     HANDLE device = INVALID_HANDLE_VALUE;

@@ -26,8 +26,8 @@ TEST_F(PluginLifecycle, MenuEntryGoesToTheFirstExactPlugInControlWithASubmenu)
 {
     thcDestroyMach3Window(mach3);
     // Near misses first: a different case, an accelerator mark, a plain item.
-    mach3 = thcCreateMach3Window({"File", "Plugin Control", "&PlugIn Control",
-                                  "!PlugIn Control", "PlugIn Control", "PlugIn Control"});
+    mach3 = thcCreateMach3Window({"File", "Plugin Control", "&PlugIn Control", "!PlugIn Control",
+                                  "PlugIn Control", "PlugIn Control"});
     thcHostSetMenuRange(4242);
     plugin.PostInitControl();
 
@@ -91,10 +91,10 @@ TEST_F(PluginLifecycle, FixedAnswersAndIgnoredEntryPoints)
     EXPECT_TRUE(thcHostLog().empty());
     plugin.StopPlug();
     // The settings they could have touched are saved unchanged.
-    EXPECT_EQ(fileLines(ini), (std::vector<std::string>{
-                                  "[THC-Config]", "VSetpoint=140.000", "StartDelay=0.500",
-                                  "IHS=7.000", "VelTHC=90.000", "VelProbe=70.000",
-                                  "VelMinTHC=10.000", "StepsPerMM=500.000"}));
+    EXPECT_EQ(fileLines(ini),
+              (std::vector<std::string>{"[THC-Config]", "VSetpoint=140.000", "StartDelay=0.500",
+                                        "IHS=7.000", "VelTHC=90.000", "VelProbe=70.000",
+                                        "VelMinTHC=10.000", "StepsPerMM=500.000"}));
 }
 
 TEST_F(PluginLifecycle, SettingsFileCreatedAtStopWithTheSevenNumbers)
@@ -102,10 +102,10 @@ TEST_F(PluginLifecycle, SettingsFileCreatedAtStopWithTheSevenNumbers)
     std::string ini = nameProfile("fresh");
     EXPECT_EQ(GetFileAttributesA(ini.c_str()), INVALID_FILE_ATTRIBUTES);
     plugin.StopPlug();
-    EXPECT_EQ(fileLines(ini), (std::vector<std::string>{
-                                  "[THC-Config]", "VSetpoint=140.000", "StartDelay=0.500",
-                                  "IHS=7.000", "VelTHC=90.000", "VelProbe=70.000",
-                                  "VelMinTHC=10.000", "StepsPerMM=500.000"}));
+    EXPECT_EQ(fileLines(ini),
+              (std::vector<std::string>{"[THC-Config]", "VSetpoint=140.000", "StartDelay=0.500",
+                                        "IHS=7.000", "VelTHC=90.000", "VelProbe=70.000",
+                                        "VelMinTHC=10.000", "StepsPerMM=500.000"}));
 }
 
 // Names of the files in a folder, without its subfolders.
@@ -240,8 +240,8 @@ TEST_F(PluginLifecycle, StopAndUnloadWhileTheWindowsThreadIsBusy)
     onSecondThread([&] { plugin.StopPlug(); }, false);
     EXPECT_TRUE(IsWindow(old));
     plugin.Config(); // a new window, while the old one waits for its end
-    HWND current = linkWindow() == old ? FindWindowExA(nullptr, old, linkWindowClass, nullptr)
-                                       : linkWindow();
+    HWND current =
+        linkWindow() == old ? FindWindowExA(nullptr, old, linkWindowClass, nullptr) : linkWindow();
     ASSERT_TRUE(current);
     ASSERT_NE(current, old);
     pumpWhileWindow(old);

@@ -55,7 +55,8 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
     const std::string frame = "99,0,-750,198,100,5998,1,0,1,0,0,1,0,0,0,0,0,0,0\n";
     plugin.Update();
     EXPECT_EQ(deviceRead(device), cfgSequence + frame);
-    EXPECT_EQ(numbersOf(ThcHostCall::GetDRO), (std::vector<int>{1006, 1001, 1002, 1003, 1004, 1007}));
+    EXPECT_EQ(numbersOf(ThcHostCall::GetDRO),
+              (std::vector<int>{1006, 1001, 1002, 1003, 1004, 1007}));
     EXPECT_EQ(numbersOf(ThcHostCall::GetLED), (std::vector<int>{1000, 1001, 1002, 1003, 1005}));
     // Every DRO is read before the first LED.
     ASSERT_EQ(thcHostLog().size(), 11u);
@@ -79,10 +80,10 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
     // The values last read from the host are what the stop saves.
     std::string ini = testFile("protocol.ini");
     plugin.StopPlug();
-    EXPECT_EQ(fileLines(ini), (std::vector<std::string>{
-                                  "[THC-Config]", "VSetpoint=99.900", "StartDelay=0.001",
-                                  "IHS=-1.500", "VelTHC=50.000", "VelProbe=100.000",
-                                  "VelMinTHC=1.000", "StepsPerMM=500.000"}));
+    EXPECT_EQ(fileLines(ini),
+              (std::vector<std::string>{"[THC-Config]", "VSetpoint=99.900", "StartDelay=0.001",
+                                        "IHS=-1.500", "VelTHC=50.000", "VelProbe=100.000",
+                                        "VelMinTHC=1.000", "StepsPerMM=500.000"}));
     plugin.Update();
     EXPECT_EQ(deviceRead(device), "");
 }
@@ -90,10 +91,9 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
 TEST_F(PluginProtocol, LoadedSettingsReachTheDeviceWithoutHostCallbacks)
 {
     // Empty, non-numeric, fractional and out-of-range values in the file.
-    nameProfile("loaded",
-                "[THC-Config]\r\nVSetpoint=abc\r\nStartDelay=\r\nIHS=2.5\r\nVelTHC=50\r\n"
-                "StepsPerMM=100\r\nProbeEnable=0.9\r\nTransfer=2\r\nTHCEnable=-1.7\r\n"
-                "InvReady=1\r\nInvDir=1e30\r\nInvProbeEnable=-7\r\n");
+    nameProfile("loaded", "[THC-Config]\r\nVSetpoint=abc\r\nStartDelay=\r\nIHS=2.5\r\nVelTHC=50\r\n"
+                          "StepsPerMM=100\r\nProbeEnable=0.9\r\nTransfer=2\r\nTHCEnable=-1.7\r\n"
+                          "InvReady=1\r\nInvDir=1e30\r\nInvProbeEnable=-7\r\n");
     thcHandCallbacks(plugin, {true, false, false, false});
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));

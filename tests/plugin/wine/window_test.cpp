@@ -40,7 +40,8 @@ TEST_F(PluginWindow, LayoutTextsAndFonts)
     EXPECT_EQ(outer.bottom - outer.top, 260);
     EXPECT_FALSE(GetParent(w));
     EXPECT_EQ(GetClassLongPtrA(w, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
-    EXPECT_EQ(reinterpret_cast<HMODULE>(GetClassLongPtrA(w, GCLP_HMODULE)), GetModuleHandleA(nullptr));
+    EXPECT_EQ(reinterpret_cast<HMODULE>(GetClassLongPtrA(w, GCLP_HMODULE)),
+              GetModuleHandleA(nullptr));
 
     struct Row {
         const char *cls, *text;
@@ -98,8 +99,8 @@ TEST_F(PluginWindow, PortListHoldsThePortsThatOpen)
     std::vector<std::string> openable;
     for (int i = 1; i <= 256; ++i) {
         std::string name = "COM" + std::to_string(i);
-        HANDLE h = CreateFileA(("\\\\.\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE h = CreateFileA(("\\\\.\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             CloseHandle(h);
             openable.push_back(name);
@@ -332,8 +333,10 @@ TEST_F(PluginWindow, ConnectedWindowPicture)
     if (bmp.empty())
         GTEST_SKIP() << "THC_SCREENSHOT_BMP not set";
     nameProfile("picture");
-    const struct { int dro; double value; } dros[] = {
-        {1006, 135}, {1001, 0.5}, {1002, 3.8}, {1003, 90}, {1004, 70}, {1007, 10}};
+    const struct {
+        int dro;
+        double value;
+    } dros[] = {{1006, 135}, {1001, 0.5}, {1002, 3.8}, {1003, 90}, {1004, 70}, {1007, 10}};
     for (const auto &d : dros)
         thcHostSetDro(d.dro, d.value);
     for (int led : {1000, 1001, 1002, 1003, 1005})
