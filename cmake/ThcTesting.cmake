@@ -23,4 +23,6 @@ function(thc_add_gtest name)
   endif()
   target_link_libraries(${name} PRIVATE thc_warnings)
   add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+  # A case that skips inside the program shows as skipped in ctest's summary.
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "[[]  SKIPPED []]")
 endfunction()
