@@ -1,5 +1,6 @@
-# Cross toolchain for the installer, the plug-in's 64-bit twin and the Windows
-# test programs. Everything built here runs under Wine.
+# Cross toolchain for the 64-bit installer and its Windows test programs, which
+# run under the machine's own Wine; the plug-in is built here only to keep its
+# source portable.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(THC_MINGW_TRIPLE x86_64-w64-mingw32)
