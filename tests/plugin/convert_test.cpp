@@ -1,3 +1,4 @@
+#include "comma_locale.h"
 #include "convert.h"
 
 #include <gtest/gtest.h>
@@ -104,12 +105,7 @@ TEST(PluginConvert, DecimalTextWrittenWithThreeDecimalsOrWhole)
 
 TEST(PluginConvert, FullStopEvenUnderACommaLocale)
 {
-    const char *names[] = {"de_DE.UTF-8", "es_ES.UTF-8", "de_DE", "es_ES"};
-    const char *set = nullptr;
-    for (const char *name : names)
-        if ((set = setlocale(LC_NUMERIC, name)))
-            break;
-    if (!set)
+    if (!useCommaLocale())
         GTEST_SKIP() << "no locale with a decimal comma installed (the Wine test covers it)";
     char buf[32];
     formatDecimal3(0.5, buf, sizeof buf);

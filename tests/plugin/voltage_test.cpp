@@ -1,3 +1,4 @@
+#include "comma_locale.h"
 #include "voltage.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,7 @@ TEST(PluginVoltage, OutOfRangeNumbers)
 
 TEST(PluginVoltage, FullStopEvenUnderACommaLocale)
 {
-    const char *names[] = {"de_DE.UTF-8", "es_ES.UTF-8", "de_DE", "es_ES"};
-    const char *set = nullptr;
-    for (const char *name : names)
-        if ((set = setlocale(LC_NUMERIC, name)))
-            break;
-    if (!set)
+    if (!useCommaLocale())
         GTEST_SKIP() << "no locale with a decimal comma installed";
     double comma = extractVoltage("V:12,5");
     double point = extractVoltage("V:123.4");
