@@ -47,55 +47,32 @@ int formatReadable(const FrameInput &in, char *buf, size_t size)
     return clampLength(n, size);
 }
 
-static const char *polarity(int inverted) { return inverted ? "INVERTED" : "NORMAL"; }
+// The device applies the lines in this order and stores them on the closing
+// SAVE. A line without an inversion flag is always NORMAL.
+static const struct {
+    const char *name;
+    int FrameInput::*inverted;
+} cfgLines[cfgLineCount - 1] = {
+    {"START_IN", nullptr},
+    {"START_OUT", nullptr},
+    {"READY", &FrameInput::invReady},
+    {"DOWN_IN", nullptr},
+    {"UP_IN", nullptr},
+    {"PROBE", &FrameInput::invProbe},
+    {"STEP_IN", nullptr},
+    {"STEP_OUT", nullptr},
+    {"DIR_IN", nullptr},
+    {"DIR_OUT", &FrameInput::invDir},
+    {"PROBEEN", &FrameInput::invProbeEn},
+};
 
 int formatCfgLine(int index, const FrameInput &in, char *buf, size_t size)
 {
-    // The device applies the lines in this order and stores them on SAVE.
-    const char *name = nullptr;
-    const char *value = "NORMAL";
-    switch (index) {
-    case 0:
-        name = "START_IN";
-        break;
-    case 1:
-        name = "START_OUT";
-        break;
-    case 2:
-        name = "READY";
-        value = polarity(in.invReady);
-        break;
-    case 3:
-        name = "DOWN_IN";
-        break;
-    case 4:
-        name = "UP_IN";
-        break;
-    case 5:
-        name = "PROBE";
-        value = polarity(in.invProbe);
-        break;
-    case 6:
-        name = "STEP_IN";
-        break;
-    case 7:
-        name = "STEP_OUT";
-        break;
-    case 8:
-        name = "DIR_IN";
-        break;
-    case 9:
-        name = "DIR_OUT";
-        value = polarity(in.invDir);
-        break;
-    case 10:
-        name = "PROBEEN";
-        value = polarity(in.invProbeEn);
-        break;
-    case 11:
+    if (index == cfgLineCount - 1)
         return clampLength(snprintf(buf, size, "CFG:SAVE\n"), size);
-    default:
+    if (index < 0 || index >= cfgLineCount - 1)
         return -1;
-    }
-    return clampLength(snprintf(buf, size, "CFG:%s,%s\n", name, value), size);
+    const auto &line = cfgLines[index];
+    const char *value = line.inverted && in.*line.inverted ? "INVERTED" : "NORMAL";
+    return clampLength(snprintf(buf, size, "CFG:%s,%s\n", line.name, value), size);
 }

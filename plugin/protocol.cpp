@@ -25,11 +25,10 @@ void sendCFG()
     cfgSent = 1;
     FrameInput in = currentFrameInput();
     char line[cfgLineBufSize];
-    for (int i = 0; i < cfgLineCount - 1; ++i) {
+    for (int i = 0; i < cfgLineCount; ++i) {
         formatCfgLine(i, in, line, sizeof line);
         serialWrite(line);
     }
-    serialWrite("CFG:SAVE\n");
 }
 
 static void takeLine(const char *line)
