@@ -181,12 +181,15 @@ TEST_F(Conformance, FileLayoutAndColours)
 {
     EXPECT_EQ(set.records.size(), 514u);
     EXPECT_TRUE(set.trailing.empty());
+    EXPECT_EQ(bytes.size(), 51914u);
     const uint32_t colours[10] = {0x202020, 0x800000, 0xFF0000, 0x000000, 0x2C2C2C,
                                   0xFFFFFF, 0xFFFFFF, 0xC0C0C0, 0x000000, 0xC0C0C0};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(set.colours[i], colours[i]) << i;
-    // Short strings only; the only byte outside ASCII is the ó of "Configuración THC:".
+    // Short strings only, the longest a script of 164 bytes; the only byte
+    // outside ASCII is the ó of "Configuración THC:".
     size_t nonAscii = 0;
+    const std::string *longest = nullptr;
     for (const Record &r : set.records) {
         EXPECT_EQ(r.wideMask, 0u);
         for (int f = 0; f < setfile::fieldCount; ++f) {
@@ -194,11 +197,16 @@ TEST_F(Conformance, FileLayoutAndColours)
             if (!s)
                 continue;
             EXPECT_LT(s->size(), 255u);
+            if (!longest || s->size() > longest->size())
+                longest = s;
             nonAscii += size_t(std::count_if(s->begin(), s->end(),
                                              [](char c) { return (unsigned char) c >= 0x80; }));
         }
     }
     EXPECT_EQ(nonAscii, 1u);
+    ASSERT_NE(longest, nullptr);
+    EXPECT_EQ(longest->size(), 164u);
+    EXPECT_NE(longest->find("GetABSPosition"), std::string::npos) << *longest;
     auto label = where([](const Record &r) { return r.caption == "Configuraci\xF3n THC:"; });
     ASSERT_EQ(label.size(), 1u);
     EXPECT_EQ(label[0]->page, 7u);
@@ -868,10 +876,11 @@ TEST_F(Conformance, ScriptsAndGcodeLine)
 {
     const std::string refAll =
         "DoButton( 24 )\r\nDoButton( 23 )\r\nDoButton( 22 )\r\nDoButton( 25 )\r\n";
-    const std::string displayMode = "If GetParam(\"Boundry\") = 1 Then\r\n\tSetParam(\"Boundry\", "
-                                    "0)\r\nElse\r\n\tSetParam(\"Boundry\", 1)\r\nEnd If\r\n";
+    const std::string displayMode =
+        "If GetParam(\"Boundry\")=1 Then SetParam(\"Boundry\",0) Else SetParam(\"Boundry\",1)\r\n";
     const std::string teach = "OpenTeachFile(\"MDITeach.tap\")\r\n";
     const std::string store =
+        "' Keep the absolute X, Y and Z\r\n"
         "x = GetABSPosition(0)\r\ny = GetABSPosition(1)\r\nz = GetABSPosition(2)\r\n"
         "SetUserDRO(1000, x)\r\nSetUserDRO(1001, y)\r\nSetUserDRO(1002, z)\r\n";
     struct Script {
