@@ -41,18 +41,6 @@ namespace {
 const double updatePeriodMs = 100.0;  // the host's usual 10 Hz
 const double stampModuloMs = 10000.0; // thcsim --stamp: wall-clock ms mod 10000
 
-double qpcMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
-
 // Wall-clock ms modulo the stamp's range: the same clock thcsim reads on
 // the Linux side, since Wine serves it from the host's real-time clock.
 double wallMsMod()
@@ -90,7 +78,7 @@ void pumpUntil(double until)
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        double left = until - qpcMs();
+        double left = until - thcNowMs();
         if (left <= 0)
             return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::ceil(left)),
@@ -145,9 +133,9 @@ HWND setUpHost(const char *dll, ThcPlugin *plugin, HWND *mach3, char *ini, size_
     plugin->PostInitControl();
 
     // Open the link window as the operator does; its creation lists the ports.
-    double t0 = qpcMs();
+    double t0 = thcNowMs();
     plugin->Notify(200);
-    *windowMs = qpcMs() - t0;
+    *windowMs = thcNowMs() - t0;
     return findLinkWindow();
 }
 
@@ -182,26 +170,26 @@ int runUpdates(const char *dll, const char *port, double seconds, bool silent)
         return fail("the port did not connect from the link window (is thcsim running on it?)");
 
     // Until the first voltage arrives: configuration sent, queue drained.
-    double start = qpcMs();
+    double start = thcNowMs();
     double deadline = start + 5000;
     while (!silent && thcHostDro(1000) == 0.0) {
-        if (qpcMs() > deadline)
+        if (thcNowMs() > deadline)
             return fail("no voltage reached DRO 1000 within 5 s of connecting");
         plugin.Update();
-        pumpUntil(qpcMs() + updatePeriodMs);
+        pumpUntil(thcNowMs() + updatePeriodMs);
     }
     countSetDro();
 
     std::vector<double> hold, age;
     int lines = 0;
     int updates = static_cast<int>(seconds * 1000.0 / updatePeriodMs);
-    double next = qpcMs();
+    double next = thcNowMs();
     for (int i = 0; i < updates; i++) {
         pumpUntil(next);
         next += updatePeriodMs;
-        double a = qpcMs();
+        double a = thcNowMs();
         plugin.Update();
-        hold.push_back(qpcMs() - a);
+        hold.push_back(thcNowMs() - a);
         age.push_back(ageOf(thcHostDro(1000)));
         lines += countSetDro();
     }
@@ -273,6 +261,84 @@ void printUsage(const char *when, const Usage &u)
            u.windows);
 }
 
+// Where one Update spent its time, told apart by the host calls it made: the
+// configuration lines go out before the settings are read, the frame is
+// written and the queue asked after the last LED, and lines reach DRO 1000
+// as the reads bring them.
+struct UpdateParts {
+    double startS, hold;
+    double beforeSettings, settings, writeAndQuery, reads;
+    int lines;
+    bool firstAfterConnect;
+    double onCpu, cpuWait; // from the thread's scheduler figures; -1 when unknown
+};
+
+// The calling thread's time on a CPU and time spent runnable but waiting for
+// one, from Linux's /proc/thread-self/schedstat (ns), reached through Wine's
+// Z: drive. Tells an Update that the machine held up from one that blocked.
+struct ThreadClock {
+    double onCpuMs, waitMs;
+};
+
+HANDLE openThreadClock()
+{
+    return CreateFileA("Z:\\proc\\thread-self\\schedstat", GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool readThreadClock(HANDLE file, ThreadClock *clock)
+{
+    char text[128];
+    DWORD got = 0;
+    if (file == INVALID_HANDLE_VALUE || SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0 ||
+        !ReadFile(file, text, sizeof text - 1, &got, nullptr))
+        return false;
+    text[got] = '\0';
+    unsigned long long run = 0, wait = 0;
+    if (sscanf(text, "%llu %llu", &run, &wait) != 2)
+        return false;
+    clock->onCpuMs = static_cast<double>(run) / 1e6;
+    clock->waitMs = static_cast<double>(wait) / 1e6;
+    return true;
+}
+
+UpdateParts partsOf(double start, double end, bool firstAfterConnect, bool clocked,
+                    const ThreadClock &before, const ThreadClock &after)
+{
+    UpdateParts p = {};
+    p.hold = end - start;
+    p.firstAfterConnect = firstAfterConnect;
+    p.onCpu = clocked ? after.onCpuMs - before.onCpuMs : -1;
+    p.cpuWait = clocked ? after.waitMs - before.waitMs : -1;
+    const std::vector<ThcHostCall> &log = thcHostLog();
+    if (log.empty())
+        return p; // not connected: nothing was done
+    double firstAsk = log.front().ms, lastAsk = firstAsk, firstLine = end;
+    for (const ThcHostCall &c : log) {
+        if (c.kind == ThcHostCall::GetDRO || c.kind == ThcHostCall::GetLED)
+            lastAsk = c.ms;
+        if (c.kind == ThcHostCall::SetDRO && c.number == 1000) {
+            if (p.lines++ == 0)
+                firstLine = c.ms;
+        }
+    }
+    p.beforeSettings = firstAsk - start;
+    p.settings = lastAsk - firstAsk;
+    p.writeAndQuery = firstLine - lastAsk;
+    p.reads = end - firstLine;
+    return p;
+}
+
+void printParts(int rank, const UpdateParts &p)
+{
+    printf("soak_slow_%d=%.1f ms at %.1f s: %.1f before the settings%s, %.1f reading them, %.1f "
+           "writing the frame and asking the queue until the first line, %.1f for the rest "
+           "(%d lines); on a CPU %.1f, waiting for one %.1f\n",
+           rank, p.hold, p.startS, p.beforeSettings,
+           p.firstAfterConnect ? " (configuration sent)" : "", p.settings, p.writeAndQuery, p.reads,
+           p.lines, p.onCpu, p.cpuWait);
+}
+
 const double holdLimitMs = 30.0;  // no Update may hold the host longer
 const double soakGapMs = 5.0;     // between the soak's Updates
 const DWORD handleSlack = 8;      // Wine's own caches may hold a few more
@@ -291,15 +357,15 @@ int runSoak(const char *dll, const char *port, int cycles, int updates, int hang
 
     // Connects, waiting for the device while it is away (after a hang-up).
     auto reconnect = [&](int *attempts) {
-        double deadline = qpcMs() + 30000;
+        double deadline = thcNowMs() + 30000;
         while (!connectFromWindow(link, port)) {
             ++*attempts;
-            if (qpcMs() > deadline) {
+            if (thcNowMs() > deadline) {
                 fprintf(stderr, "thc_bench: for 30 s the status line said \"%s\"\n",
                         windowTextOf(linkControl(link, ctlStatus)).c_str());
                 return false;
             }
-            pumpUntil(qpcMs() + 20);
+            pumpUntil(thcNowMs() + 20);
         }
         return true;
     };
@@ -311,20 +377,20 @@ int runSoak(const char *dll, const char *port, int cycles, int updates, int hang
     for (int i = 0; i < 50; i++)
         plugin.Update();
     SendMessageA(disconnect, BM_CLICK, 0, 0);
-    pumpUntil(qpcMs() + 200);
+    pumpUntil(thcNowMs() + 200);
     thcHostClearLog();
     Usage start = measureUsage();
 
-    double t0 = qpcMs();
+    double t0 = thcNowMs();
     for (int i = 0; i < cycles; i++) {
         if (!reconnect(&failedConnects))
             return fail("the port stopped connecting during the cycles");
         plugin.Update(); // the configuration and a frame: a real connection
         SendMessageA(disconnect, BM_CLICK, 0, 0);
-        pumpUntil(qpcMs());
+        pumpUntil(thcNowMs());
         thcHostClearLog();
     }
-    double cyclesS = (qpcMs() - t0) / 1000.0;
+    double cyclesS = (thcNowMs() - t0) / 1000.0;
     Usage afterCycles = measureUsage();
 
     // Updates every few milliseconds (20 times the host's rate, so that
@@ -336,38 +402,52 @@ int runSoak(const char *dll, const char *port, int cycles, int updates, int hang
     std::vector<double> hold; // freed before the end is measured
     // The Update that meets a hang-up is the last one that asked the host for
     // its values before one that did not (the link was closed by then).
-    double hangupWorst = 0, worstSoFar = 0, worstAtS = 0;
-    bool wasUp = false;
+    double hangupWorst = 0;
+    std::vector<UpdateParts> slowest; // the five longest, longest first
+    HANDLE threadClock = openThreadClock();
+    bool wasUp = false, fresh = true;
     int seen = 0, lines = 0;
-    t0 = qpcMs();
+    t0 = thcNowMs();
     if (!reconnect(&failedConnects))
         return fail("the port did not connect for the Updates");
     while (static_cast<int>(hold.size()) < updates || seen < hangups) {
-        double a = qpcMs();
+        ThreadClock before = {}, after = {};
+        bool clocked = readThreadClock(threadClock, &before);
+        double a = thcNowMs();
         plugin.Update();
-        double h = qpcMs() - a;
+        double b = thcNowMs(), h = b - a;
+        clocked = clocked && readThreadClock(threadClock, &after);
         bool up = !thcHostLog().empty();
         if (wasUp && !up)
             hangupWorst = std::max(hangupWorst, hold.back());
-        if (h > worstSoFar) {
-            worstSoFar = h;
-            worstAtS = (a - t0) / 1000.0;
+        if (slowest.size() < 5 || h > slowest.back().hold) {
+            UpdateParts p = partsOf(a, b, fresh, clocked, before, after);
+            p.startS = (a - t0) / 1000.0;
+            auto at = std::find_if(slowest.begin(), slowest.end(),
+                                   [h](const UpdateParts &q) { return h > q.hold; });
+            slowest.insert(at, p);
+            if (slowest.size() > 5)
+                slowest.pop_back();
         }
+        fresh = false;
         hold.push_back(h);
         wasUp = up;
         lines += countSetDro();
-        pumpUntil(qpcMs() + soakGapMs);
+        pumpUntil(thcNowMs() + soakGapMs);
         if (windowTextOf(linkControl(link, ctlStatus)) == textDisconnected) {
             ++seen;
             if (!reconnect(&failedConnects))
                 return fail("the device did not come back after a hang-up");
+            fresh = true;
         }
-        if (qpcMs() - t0 > 3600e3)
+        if (thcNowMs() - t0 > 3600e3)
             return fail("the soak ran over an hour");
     }
-    double updatesS = (qpcMs() - t0) / 1000.0;
+    double updatesS = (thcNowMs() - t0) / 1000.0;
+    if (threadClock != INVALID_HANDLE_VALUE)
+        CloseHandle(threadClock);
     SendMessageA(disconnect, BM_CLICK, 0, 0);
-    pumpUntil(qpcMs() + 200);
+    pumpUntil(thcNowMs() + 200);
     thcHostClearLog();
     size_t calls = hold.size();
     double median = percentile(hold, 0.5), p99 = percentile(hold, 0.99),
@@ -381,7 +461,10 @@ int runSoak(const char *dll, const char *port, int cycles, int updates, int hang
            failedConnects);
     printf("soak_hold_median_ms=%.3f\nsoak_hold_p99_ms=%.3f\nsoak_hold_worst_ms=%.3f\n", median,
            p99, worst);
-    printf("soak_hold_worst_at_s=%.1f\nsoak_hangup_hold_worst_ms=%.3f\n", worstAtS, hangupWorst);
+    printf("soak_hold_worst_at_s=%.1f\nsoak_hangup_hold_worst_ms=%.3f\n",
+           slowest.empty() ? 0.0 : slowest.front().startS, hangupWorst);
+    for (size_t i = 0; i < slowest.size(); i++)
+        printParts(static_cast<int>(i) + 1, slowest[i]);
     printUsage("start", start);
     printUsage("cycles", afterCycles);
     printUsage("end", end);
@@ -421,9 +504,9 @@ int runEnum(int runs)
         return fail("cannot create a combo box");
     std::vector<double> ms;
     for (int i = 0; i < runs; i++) {
-        double a = qpcMs();
+        double a = thcNowMs();
         enumPorts(combo);
-        ms.push_back(qpcMs() - a);
+        ms.push_back(thcNowMs() - a);
     }
     std::string listed;
     int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));

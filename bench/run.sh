@@ -113,6 +113,8 @@ run_soak() {
     printf 'Update holds the host, ms: median %s, p99 %s, worst %s at %s s (limit 30); worst Update that met a hang-up %s\n' \
         "$(value soak_hold_median_ms "$f")" "$(value soak_hold_p99_ms "$f")" "$(value soak_hold_worst_ms "$f")" \
         "$(value soak_hold_worst_at_s "$f")" "$(value soak_hangup_hold_worst_ms "$f")"
+    echo "the slowest Updates, part by part:"
+    sed -n 's/^soak_slow_[0-9]*=/  /p' "$f" | tr -d '\r'
     printf '%-6s | %8s | %12s | %12s | %s\n' "" "handles" "heap in use" "private" "windows"
     for w in start cycles end; do
         printf '%-6s | %8s | %9s KB | %9s KB | %s\n' "$w" "$(value ${w}_handles "$f")" "$(value ${w}_heap_kb "$f")" \

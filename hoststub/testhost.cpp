@@ -69,6 +69,25 @@ static std::map<int, int> leds;
 static int menuRangeId = 0;
 static std::vector<ThcHostCall> callLog;
 
+double thcNowMs()
+{
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
+}
+
+static void logCall(ThcHostCall::Kind kind, int number, double value)
+{
+    // Timed, so a benchmark can tell which part of an Update took long.
+    double ms = thcNowMs();
+    callLog.push_back({kind, number, value, ms});
+}
+
 void thcHostReset()
 {
     dros.clear();
@@ -91,22 +110,22 @@ void thcHostClearLog() { callLog.clear(); }
 extern "C" {
 static int __cdecl hostGetMenuRange(int count)
 {
-    callLog.push_back({ThcHostCall::GetMenuRange, count, 0.0});
+    logCall(ThcHostCall::GetMenuRange, count, 0.0);
     return menuRangeId;
 }
 static double __cdecl hostGetDRO(int number)
 {
-    callLog.push_back({ThcHostCall::GetDRO, number, 0.0});
+    logCall(ThcHostCall::GetDRO, number, 0.0);
     return thcHostDro(number);
 }
 static void __cdecl hostSetDRO(int number, double value)
 {
-    callLog.push_back({ThcHostCall::SetDRO, number, value});
+    logCall(ThcHostCall::SetDRO, number, value);
     dros[number] = value;
 }
 static int __cdecl hostGetLED(int number)
 {
-    callLog.push_back({ThcHostCall::GetLED, number, 0.0});
+    logCall(ThcHostCall::GetLED, number, 0.0);
     auto it = leds.find(number);
     return it == leds.end() ? 0 : it->second;
 }

@@ -38,11 +38,16 @@ bool thcLoadPlugin(const char *path, ThcPlugin *plugin, std::string *error);
 // FreeLibrary; safe on a plug-in that was never loaded.
 void thcUnloadPlugin(ThcPlugin *plugin);
 
+// QueryPerformanceCounter's clock in milliseconds: the time of the call log
+// and of the benchmark.
+double thcNowMs();
+
 // One callback call as the host saw it.
 struct ThcHostCall {
     enum Kind { GetMenuRange, GetDRO, SetDRO, GetLED } kind;
     int number;   // DRO/LED number, or GetMenuRange's count
     double value; // SetDRO's value
+    double ms;    // when it came, on QueryPerformanceCounter's clock in ms
 };
 
 // The host's side: DRO and LED tables, the id GetMenuRange hands out, and a
