@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "io_timing.h"
 #include "link_window.h"
 #include "serial.h"
 #include "testhost.h"
@@ -261,23 +262,25 @@ void printUsage(const char *when, const Usage &u)
            u.windows);
 }
 
-// Where one Update spent its time, told apart by the host calls it made: the
-// configuration lines go out before the settings are read, the frame is
-// written and the queue asked after the last LED, and lines reach DRO 1000
-// as the reads bring them.
+// Where one Update spent its time: the configuration lines go out before the
+// settings are read (told apart by the host calls), and the serial calls are
+// timed through the plug-in's imports.
 struct UpdateParts {
     double startS, hold;
-    double beforeSettings, settings, writeAndQuery, reads;
+    double beforeSettings, settings;
+    IoTimes io;
     int lines;
     bool firstAfterConnect;
-    double onCpu, cpuWait; // from the thread's scheduler figures; -1 when unknown
+    double cpuWait; // runnable but not running, from the scheduler; -1 when unknown
 };
 
-// The calling thread's time on a CPU and time spent runnable but waiting for
-// one, from Linux's /proc/thread-self/schedstat (ns), reached through Wine's
-// Z: drive. Tells an Update that the machine held up from one that blocked.
+// The calling thread's time spent runnable but waiting for a CPU, from
+// Linux's /proc/thread-self/schedstat (ns; its second figure, brought up to
+// date whenever the thread is switched in), reached through Wine's Z: drive.
+// Tells an Update that the machine held up from one that blocked. (The first
+// figure, time on a CPU, is only brought up to date at the scheduler's tick.)
 struct ThreadClock {
-    double onCpuMs, waitMs;
+    double waitMs;
 };
 
 HANDLE openThreadClock()
@@ -297,46 +300,42 @@ bool readThreadClock(HANDLE file, ThreadClock *clock)
     unsigned long long run = 0, wait = 0;
     if (sscanf(text, "%llu %llu", &run, &wait) != 2)
         return false;
-    clock->onCpuMs = static_cast<double>(run) / 1e6;
     clock->waitMs = static_cast<double>(wait) / 1e6;
     return true;
 }
 
-UpdateParts partsOf(double start, double end, bool firstAfterConnect, bool clocked,
-                    const ThreadClock &before, const ThreadClock &after)
+UpdateParts partsOf(double start, double end, bool firstAfterConnect, const IoTimes &io,
+                    bool clocked, const ThreadClock &before, const ThreadClock &after)
 {
     UpdateParts p = {};
     p.hold = end - start;
+    p.io = io;
     p.firstAfterConnect = firstAfterConnect;
-    p.onCpu = clocked ? after.onCpuMs - before.onCpuMs : -1;
     p.cpuWait = clocked ? after.waitMs - before.waitMs : -1;
     const std::vector<ThcHostCall> &log = thcHostLog();
     if (log.empty())
         return p; // not connected: nothing was done
-    double firstAsk = log.front().ms, lastAsk = firstAsk, firstLine = end;
+    double firstAsk = log.front().ms, lastAsk = firstAsk;
     for (const ThcHostCall &c : log) {
         if (c.kind == ThcHostCall::GetDRO || c.kind == ThcHostCall::GetLED)
             lastAsk = c.ms;
-        if (c.kind == ThcHostCall::SetDRO && c.number == 1000) {
-            if (p.lines++ == 0)
-                firstLine = c.ms;
-        }
+        if (c.kind == ThcHostCall::SetDRO && c.number == 1000)
+            p.lines++;
     }
     p.beforeSettings = firstAsk - start;
     p.settings = lastAsk - firstAsk;
-    p.writeAndQuery = firstLine - lastAsk;
-    p.reads = end - firstLine;
     return p;
 }
 
 void printParts(int rank, const UpdateParts &p)
 {
-    printf("soak_slow_%d=%.1f ms at %.1f s: %.1f before the settings%s, %.1f reading them, %.1f "
-           "writing the frame and asking the queue until the first line, %.1f for the rest "
-           "(%d lines); on a CPU %.1f, waiting for one %.1f\n",
+    printf("soak_slow_%d=%.1f ms at %.1f s: %.1f before the settings%s, %.1f reading them, "
+           "WriteFile %.1f, ClearCommError %.1f (%lu bytes waiting), %d ReadFile %.1f (longest "
+           "%.1f, %lu bytes), %d lines; waiting for a CPU %.1f\n",
            rank, p.hold, p.startS, p.beforeSettings,
-           p.firstAfterConnect ? " (configuration sent)" : "", p.settings, p.writeAndQuery, p.reads,
-           p.lines, p.onCpu, p.cpuWait);
+           p.firstAfterConnect ? " (configuration sent)" : "", p.settings, p.io.writeMs,
+           p.io.queryMs, p.io.queued, p.io.reads, p.io.readMs, p.io.longestReadMs, p.io.bytesRead,
+           p.lines, p.cpuWait);
 }
 
 const double holdLimitMs = 30.0;  // no Update may hold the host longer
@@ -354,6 +353,8 @@ int runSoak(const char *dll, const char *port, int cycles, int updates, int hang
     if (!linkControl(link, ctlStatus))
         return fail("the link window or its controls did not appear");
     HWND disconnect = linkControl(link, ctlDisconnect);
+    if (!timeSerialCalls(plugin.module))
+        return fail("cannot time the plug-in's serial calls (imports not found)");
 
     // Connects, waiting for the device while it is away (after a hang-up).
     auto reconnect = [&](int *attempts) {
@@ -413,15 +414,17 @@ int runSoak(const char *dll, const char *port, int cycles, int updates, int hang
     while (static_cast<int>(hold.size()) < updates || seen < hangups) {
         ThreadClock before = {}, after = {};
         bool clocked = readThreadClock(threadClock, &before);
+        takeIoTimes();
         double a = thcNowMs();
         plugin.Update();
         double b = thcNowMs(), h = b - a;
+        IoTimes io = takeIoTimes();
         clocked = clocked && readThreadClock(threadClock, &after);
         bool up = !thcHostLog().empty();
         if (wasUp && !up)
             hangupWorst = std::max(hangupWorst, hold.back());
         if (slowest.size() < 5 || h > slowest.back().hold) {
-            UpdateParts p = partsOf(a, b, fresh, clocked, before, after);
+            UpdateParts p = partsOf(a, b, fresh, io, clocked, before, after);
             p.startS = (a - t0) / 1000.0;
             auto at = std::find_if(slowest.begin(), slowest.end(),
                                    [h](const UpdateParts &q) { return h > q.hold; });
