@@ -21,20 +21,16 @@ int assembleByte(LineAssembler &a, char byte, char *dest, int size)
     return 0;
 }
 
-int drainQueue(LineAssembler &reader, unsigned long queued, ReadByteFn readByte,
-               TakeLineFn takeLine)
+int drainQueue(LineAssembler &reader, unsigned long queued, ReadFn read, TakeLineFn takeLine)
 {
-    const unsigned long most = maxBytesPerUpdate;
-    unsigned long budget = queued < most ? queued : most;
-    int taken = 0;
+    if (queued == 0)
+        return 0;
+    char bytes[maxBytesPerUpdate];
+    int want = queued < sizeof bytes ? static_cast<int>(queued) : static_cast<int>(sizeof bytes);
+    int taken = read(bytes, want);
     char line[lineBufSize];
-    for (unsigned long i = 0; i < budget; ++i) {
-        char byte;
-        if (!readByte(&byte))
-            break;
-        ++taken;
-        if (assembleByte(reader, byte, line, sizeof line) > 0)
+    for (int i = 0; i < taken; ++i)
+        if (assembleByte(reader, bytes[i], line, sizeof line) > 0)
             takeLine(line);
-    }
     return taken;
 }

@@ -15,14 +15,14 @@ struct LineAssembler {
 // bytes are dropped and gathering starts over, so a line never passes maxLineLen.
 int assembleByte(LineAssembler &a, char byte, char *dest, int size);
 
-// Reads one byte: 1 when one came, 0 when none did (time-out or failure).
-typedef int (*ReadByteFn)(char *byte);
+// Reads at most `size` bytes that have arrived, without waiting: the count
+// (0 when none had, or on failure).
+typedef int (*ReadFn)(char *buf, int size);
 // Receives each completed line, terminated, in the order it arrived.
 typedef void (*TakeLineFn)(const char *line);
 
-// Reads up to `queued` bytes (at most maxBytesPerUpdate) and gathers them into
-// lines. Stops at the first read that brings nothing: a queue that reported
-// more than it delivers costs one read time-out, not one per missing byte.
-// Nothing is read when `queued` is 0. Returns the bytes taken.
-int drainQueue(LineAssembler &reader, unsigned long queued, ReadByteFn readByte,
-               TakeLineFn takeLine);
+// Reads the `queued` bytes (at most maxBytesPerUpdate) in one read and
+// gathers them into lines. A queue that reported more than the read brings
+// leaves the rest to the next call. Nothing is read when `queued` is 0.
+// Returns the bytes taken.
+int drainQueue(LineAssembler &reader, unsigned long queued, ReadFn read, TakeLineFn takeLine);

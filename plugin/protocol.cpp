@@ -54,9 +54,9 @@ void sendFrame()
     formatFrame(currentFrameInput(), frame, sizeof frame);
     serialWrite(frame);
 
-    // Only what already waits: on a silent line no read is made, so no
-    // Update waits a read time-out. A failed query closes the link.
+    // Only what already waits: on a silent line no read is made at all. A
+    // failed query closes the link.
     unsigned long queued = 0;
     if (serialQueued(&queued))
-        drainQueue(reader, queued, serialReadByte, takeLine);
+        drainQueue(reader, queued, serialRead, takeLine);
 }

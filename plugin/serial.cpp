@@ -48,13 +48,16 @@ static int configurePort(HANDLE port)
     if (!SetCommState(port, &dcb))
         return 0;
 
-    // Bound every call, since all of them run inside the host's Update: one
-    // byte waits at most ~21 ms, a write of any length at most ~50 ms.
+    // Bound every call, since all of them run inside the host's Update. A
+    // read returns at once with what the driver already holds: the queue's
+    // count can run ahead of what a read delivers, and a read that waited for
+    // the rest would hold the host for its whole time-out. A write of any
+    // length waits at most ~50 ms.
     COMMTIMEOUTS timeouts;
     memset(&timeouts, 0, sizeof timeouts);
-    timeouts.ReadIntervalTimeout = 10;
-    timeouts.ReadTotalTimeoutMultiplier = 1;
-    timeouts.ReadTotalTimeoutConstant = 20;
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = 50;
     return SetCommTimeouts(port, &timeouts) ? 1 : 0;
@@ -101,16 +104,16 @@ void serialWrite(const char *text)
         serialClose(); // the device has gone away
 }
 
-int serialReadByte(char *byte)
+int serialRead(char *buf, int size)
 {
-    if (hSerial == INVALID_HANDLE_VALUE)
+    if (hSerial == INVALID_HANDLE_VALUE || size <= 0)
         return 0;
     DWORD got = 0;
-    if (!ReadFile(hSerial, byte, 1, &got, nullptr)) {
+    if (!ReadFile(hSerial, buf, static_cast<DWORD>(size), &got, nullptr)) {
         serialClose(); // the device has gone away
         return 0;
     }
-    return got == 1 ? 1 : 0; // 0: time-out, the device had nothing to say
+    return static_cast<int>(got); // 0: the driver held nothing after all
 }
 
 int serialQueued(unsigned long *queued)

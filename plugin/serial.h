@@ -13,9 +13,10 @@ int serialOpen(const char *name);
 // Safe to call at any time, also twice.
 void serialClose();
 void serialWrite(const char *text);
-// Reads one byte: 1 when one came, 0 on time-out, when closed, or when the
-// read failed (which closes the link).
-int serialReadByte(char *byte);
+// Reads what the driver already holds, at most size bytes, without waiting:
+// the count, 0 when nothing was there, when closed, or when the read failed
+// (which closes the link).
+int serialRead(char *buf, int size);
 // Bytes waiting in the driver's receive queue, without waiting, into *queued;
 // clears a line error. 0 when closed, or when the query failed (which closes
 // the link).

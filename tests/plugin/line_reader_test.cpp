@@ -1,5 +1,8 @@
 #include "line_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,28 +90,29 @@ TEST(PluginLineReader, ConsecutiveLinesDoNotMix)
     EXPECT_EQ(d.back().text, "V:7");
 }
 
-// A driver queue for drainQueue: `bytes` can be read, one per call; the
-// reads and the lines handed over are recorded.
+// A driver queue for drainQueue: `bytes` have arrived and can be read; the
+// sizes asked for and the lines handed over are recorded.
 struct FakeQueue {
     std::string bytes;
     size_t next = 0;
-    int reads = 0;
+    std::vector<int> asked;
     std::vector<std::string> lines;
 };
 FakeQueue fake;
 
-int fakeRead(char *byte)
+int fakeRead(char *buf, int size)
 {
-    ++fake.reads;
-    if (fake.next >= fake.bytes.size())
-        return 0; // the read time-out: the queue had less than it said
-    *byte = fake.bytes[fake.next++];
-    return 1;
+    fake.asked.push_back(size);
+    // What has arrived, no more: a read never waits for the rest.
+    size_t n = std::min(static_cast<size_t>(size), fake.bytes.size() - fake.next);
+    memcpy(buf, fake.bytes.data() + fake.next, n);
+    fake.next += n;
+    return static_cast<int>(n);
 }
 
 void fakeTake(const char *line) { fake.lines.push_back(line); }
 
-TEST(PluginDrain, TakesWhatWaitsAndStopsAtTheFirstEmptyRead)
+TEST(PluginDrain, OneReadOfWhatWaits)
 {
     const std::string lines100 = [] {
         std::string s;
@@ -120,16 +124,17 @@ TEST(PluginDrain, TakesWhatWaitsAndStopsAtTheFirstEmptyRead)
         const char *what;
         unsigned long queued;
         std::string available;
-        int reads, taken;
+        std::vector<int> asked;
+        int taken;
         size_t lines;
     } cases[] = {
-        {"silent line: no read at all", 0, "", 0, 0, 0},
-        {"queue says 0 though bytes came", 0, "V:1\n", 0, 0, 0},
-        {"exactly what was reported", 4, "V:1\n", 4, 4, 1},
-        {"less than reported: one empty read", 500, "V:1\nV:2\n", 9, 8, 2},
-        {"nothing though reported", 300, "", 1, 0, 0},
-        {"more than reported waits for the next Update", 4, "V:1\nV:2\n", 4, 4, 1},
-        {"at most 512 bytes", 1000, lines100, 512, 512, 51},
+        {"silent line: no read at all", 0, "", {}, 0, 0},
+        {"queue says 0 though bytes came", 0, "V:1\n", {}, 0, 0},
+        {"exactly what was reported", 4, "V:1\n", {4}, 4, 1},
+        {"less than reported: what came", 500, "V:1\nV:2\n", {500}, 8, 2},
+        {"nothing though reported", 300, "", {300}, 0, 0},
+        {"more than reported waits for the next Update", 4, "V:1\nV:2\n", {4}, 4, 1},
+        {"at most 512 bytes", 1000, lines100, {512}, 512, 51},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,7 +142,7 @@ TEST(PluginDrain, TakesWhatWaitsAndStopsAtTheFirstEmptyRead)
         fake.bytes = c.available;
         LineAssembler a = {};
         EXPECT_EQ(drainQueue(a, c.queued, fakeRead, fakeTake), c.taken);
-        EXPECT_EQ(fake.reads, c.reads);
+        EXPECT_EQ(fake.asked, c.asked);
         EXPECT_EQ(fake.lines.size(), c.lines);
     }
 }
