@@ -1,0 +1,101 @@
+#include "host_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "link_window.h"
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+void pumpUntil(double until)
+{
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        double left = until - thcNowMs();
+        if (left <= 0)
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::ceil(left)),
+                                  QS_ALLINPUT);
+    }
+}
+
+int fail(const char *what)
+{
+    fprintf(stderr, "thc_bench: %s\n", what);
+    return 1;
+}
+
+int countSetDro()
+{
+    int n = 0;
+    for (const ThcHostCall &c : thcHostLog())
+        if (c.kind == ThcHostCall::SetDRO && c.number == 1000)
+            n++;
+    thcHostClearLog();
+    return n;
+}
+
+HWND setUpHost(const char *dll, ThcPlugin *plugin, HWND *mach3, char *ini, size_t iniSize,
+               double *windowMs)
+{
+    std::string err;
+    if (!thcLoadPlugin(dll, plugin, &err)) {
+        fprintf(stderr, "thc_bench: %s\n", err.c_str());
+        return nullptr;
+    }
+    *mach3 = thcCreateMach3Window();
+    thcHostReset();
+    thcHostSetMenuRange(200);
+    // The THC page's usual values; the frame they give does not matter here.
+    const struct {
+        int dro;
+        double v;
+    } dros[] = {{1006, 140}, {1001, 0.5}, {1002, 7}, {1003, 90}, {1004, 70}, {1007, 10}};
+    for (const auto &d : dros)
+        thcHostSetDro(d.dro, d.v);
+    for (int led : {1000, 1001, 1002, 1003, 1005})
+        thcHostSetLed(led, 1);
+    thcHandCallbacks(*plugin);
+    plugin->InitControl();
+    GetTempPathA(static_cast<DWORD>(iniSize), ini);
+    strncat(ini, "thc_bench.xml", iniSize - strlen(ini) - 1);
+    plugin->SetProName(ini);
+    plugin->PostInitControl();
+
+    // Open the link window as the operator does; its creation lists the ports.
+    double t0 = thcNowMs();
+    plugin->Notify(200);
+    *windowMs = thcNowMs() - t0;
+    return findLinkWindow();
+}
+
+void tearDownHost(ThcPlugin *plugin, HWND mach3, const char *ini)
+{
+    plugin->StopPlug();
+    DeleteFileA((std::string(ini, strlen(ini) - 4) + ".ini").c_str());
+    thcDestroyMach3Window(mach3);
+    thcUnloadPlugin(plugin);
+}
+
+bool connectFromWindow(HWND link, const char *port)
+{
+    if (SendMessageA(linkControl(link, ctlPortList), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(port)) == CB_ERR)
+        return false;
+    SendMessageA(linkControl(link, ctlConnect), BM_CLICK, 0, 0);
+    return windowTextOf(linkControl(link, ctlStatus)) == std::string("OK - ") + port;
+}

@@ -1,0 +1,310 @@
+#define PSAPI_VERSION 2 // GetProcessMemoryInfo from kernel32, no psapi.dll
+#include "soak.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host_session.h"
+#include "io_timing.h"
+#include "link_window.h"
+#include "testhost.h"
+
+namespace {
+
+// What the process holds, as Wine lets it be measured: the open kernel
+// handles, found by asking GetHandleInformation about every handle value up
+// to 0x20000 (Wine's GetProcessHandleCount answers 0); the bytes in use in
+// every heap of the process, by walking them with HeapWalk (the C runtime's
+// malloc among them); the private bytes from GetProcessMemoryInfo; the
+// top-level windows of this thread.
+struct Usage {
+    DWORD handles;
+    double heapKb, privateKb;
+    int windows;
+};
+
+BOOL CALLBACK countWindow(HWND, LPARAM n)
+{
+    ++*reinterpret_cast<int *>(n);
+    return TRUE;
+}
+
+Usage measureUsage()
+{
+    Usage u = {};
+    for (ULONG_PTR h = 4; h < 0x20000; h += 4) {
+        DWORD flags;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags))
+            u.handles++;
+    }
+    HANDLE heaps[256];
+    DWORD n = GetProcessHeaps(256, heaps);
+    double bytes = 0;
+    for (DWORD i = 0; i < n && i < 256; i++) {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY e = {};
+        while (HeapWalk(heaps[i], &e))
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                bytes += e.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    u.heapKb = bytes / 1024.0;
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof pmc;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
+        u.privateKb = pmc.PagefileUsage / 1024.0;
+    EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&u.windows));
+    return u;
+}
+
+void printUsage(const char *when, const Usage &u)
+{
+    printf("%s_handles=%lu\n%s_heap_kb=%.1f\n%s_private_kb=%.0f\n%s_windows=%d\n", when,
+           static_cast<unsigned long>(u.handles), when, u.heapKb, when, u.privateKb, when,
+           u.windows);
+}
+
+// Where one Update spent its time: the configuration lines go out before the
+// settings are read (told apart by the host calls), and the serial calls are
+// timed through the plug-in's imports.
+struct UpdateParts {
+    double startS, hold;
+    double beforeSettings, settings;
+    IoTimes io;
+    int lines;
+    bool firstAfterConnect;
+    double cpuWait; // runnable but not running, from the scheduler; -1 when unknown
+};
+
+// The calling thread's time spent runnable but waiting for a CPU, from
+// Linux's /proc/thread-self/schedstat (ns; its second figure, brought up to
+// date whenever the thread is switched in), reached through Wine's Z: drive.
+// Tells an Update that the machine held up from one that blocked. (The first
+// figure, time on a CPU, is only brought up to date at the scheduler's tick.)
+struct ThreadClock {
+    double waitMs;
+};
+
+HANDLE openThreadClock()
+{
+    return CreateFileA("Z:\\proc\\thread-self\\schedstat", GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool readThreadClock(HANDLE file, ThreadClock *clock)
+{
+    char text[128];
+    DWORD got = 0;
+    if (file == INVALID_HANDLE_VALUE || SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0 ||
+        !ReadFile(file, text, sizeof text - 1, &got, nullptr))
+        return false;
+    text[got] = '\0';
+    unsigned long long run = 0, wait = 0;
+    if (sscanf(text, "%llu %llu", &run, &wait) != 2)
+        return false;
+    clock->waitMs = static_cast<double>(wait) / 1e6;
+    return true;
+}
+
+UpdateParts partsOf(double start, double end, bool firstAfterConnect, const IoTimes &io,
+                    bool clocked, const ThreadClock &before, const ThreadClock &after)
+{
+    UpdateParts p = {};
+    p.hold = end - start;
+    p.io = io;
+    p.firstAfterConnect = firstAfterConnect;
+    p.cpuWait = clocked ? after.waitMs - before.waitMs : -1;
+    const std::vector<ThcHostCall> &log = thcHostLog();
+    if (log.empty())
+        return p; // not connected: nothing was done
+    double firstAsk = log.front().ms, lastAsk = firstAsk;
+    for (const ThcHostCall &c : log) {
+        if (c.kind == ThcHostCall::GetDRO || c.kind == ThcHostCall::GetLED)
+            lastAsk = c.ms;
+        if (c.kind == ThcHostCall::SetDRO && c.number == 1000)
+            p.lines++;
+    }
+    p.beforeSettings = firstAsk - start;
+    p.settings = lastAsk - firstAsk;
+    return p;
+}
+
+void printParts(int rank, const UpdateParts &p)
+{
+    printf("soak_slow_%d=%.1f ms at %.1f s: %.1f before the settings%s, %.1f reading them, "
+           "WriteFile %.1f, ClearCommError %.1f (%lu bytes waiting), %d ReadFile %.1f (longest "
+           "%.1f, %lu bytes), %d lines; waiting for a CPU %.1f\n",
+           rank, p.hold, p.startS, p.beforeSettings,
+           p.firstAfterConnect ? " (configuration sent)" : "", p.settings, p.io.writeMs,
+           p.io.queryMs, p.io.queued, p.io.reads, p.io.readMs, p.io.longestReadMs, p.io.bytesRead,
+           p.lines, p.cpuWait);
+}
+
+const double holdLimitMs = 30.0;  // no Update may hold the host longer
+const double soakGapMs = 5.0;     // between the soak's Updates
+const DWORD handleSlack = 8;      // Wine's own caches may hold a few more
+const double heapSlackKb = 256.0; // likewise for its heaps
+
+} // namespace
+
+int runSoak(const char *dll, const char *port, int cycles, int updates, int hangups)
+{
+    ThcPlugin plugin;
+    HWND mach3 = nullptr;
+    char ini[MAX_PATH];
+    double windowMs = 0;
+    HWND link = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
+    if (!linkControl(link, ctlStatus))
+        return fail("the link window or its controls did not appear");
+    HWND disconnect = linkControl(link, ctlDisconnect);
+    if (!timeSerialCalls(plugin.module))
+        return fail("cannot time the plug-in's serial calls (imports not found)");
+
+    // Connects, waiting for the device while it is away (after a hang-up).
+    auto reconnect = [&](int *attempts) {
+        double deadline = thcNowMs() + 30000;
+        while (!connectFromWindow(link, port)) {
+            ++*attempts;
+            if (thcNowMs() > deadline) {
+                fprintf(stderr, "thc_bench: for 30 s the status line said \"%s\"\n",
+                        windowTextOf(linkControl(link, ctlStatus)).c_str());
+                return false;
+            }
+            pumpUntil(thcNowMs() + 20);
+        }
+        return true;
+    };
+    // One warm-up cycle, so that first-use allocations of Wine and the
+    // runtime count in the starting figures, not as growth.
+    int failedConnects = 0;
+    if (!reconnect(&failedConnects))
+        return fail("the port did not connect (is thcsim running on it?)");
+    for (int i = 0; i < 50; i++)
+        plugin.Update();
+    SendMessageA(disconnect, BM_CLICK, 0, 0);
+    pumpUntil(thcNowMs() + 200);
+    thcHostClearLog();
+    Usage start = measureUsage();
+
+    double t0 = thcNowMs();
+    for (int i = 0; i < cycles; i++) {
+        if (!reconnect(&failedConnects))
+            return fail("the port stopped connecting during the cycles");
+        plugin.Update(); // the configuration and a frame: a real connection
+        SendMessageA(disconnect, BM_CLICK, 0, 0);
+        pumpUntil(thcNowMs());
+        thcHostClearLog();
+    }
+    double cyclesS = (thcNowMs() - t0) / 1000.0;
+    Usage afterCycles = measureUsage();
+
+    // Updates every few milliseconds (20 times the host's rate, so that
+    // 100 000 of them take minutes, not hours) against a device at line
+    // speed; at every millisecond the frames alone outrun what thcsim reads
+    // while it is descheduled, and writes then wait their time-out. A
+    // dropped link (the device hung up) shows in the status line at the next
+    // tick, and is connected again once the device is back.
+    std::vector<double> hold; // freed before the end is measured
+    // The Update that meets a hang-up is the last one that asked the host for
+    // its values before one that did not (the link was closed by then).
+    double hangupWorst = 0;
+    std::vector<UpdateParts> slowest; // the five longest, longest first
+    HANDLE threadClock = openThreadClock();
+    bool wasUp = false, fresh = true;
+    int seen = 0, lines = 0;
+    t0 = thcNowMs();
+    if (!reconnect(&failedConnects))
+        return fail("the port did not connect for the Updates");
+    while (static_cast<int>(hold.size()) < updates || seen < hangups) {
+        ThreadClock before = {}, after = {};
+        bool clocked = readThreadClock(threadClock, &before);
+        takeIoTimes();
+        double a = thcNowMs();
+        plugin.Update();
+        double b = thcNowMs(), h = b - a;
+        IoTimes io = takeIoTimes();
+        clocked = clocked && readThreadClock(threadClock, &after);
+        bool up = !thcHostLog().empty();
+        if (wasUp && !up)
+            hangupWorst = std::max(hangupWorst, hold.back());
+        if (slowest.size() < 5 || h > slowest.back().hold) {
+            UpdateParts p = partsOf(a, b, fresh, io, clocked, before, after);
+            p.startS = (a - t0) / 1000.0;
+            auto at = std::find_if(slowest.begin(), slowest.end(),
+                                   [h](const UpdateParts &q) { return h > q.hold; });
+            slowest.insert(at, p);
+            if (slowest.size() > 5)
+                slowest.pop_back();
+        }
+        fresh = false;
+        hold.push_back(h);
+        wasUp = up;
+        lines += countSetDro();
+        pumpUntil(thcNowMs() + soakGapMs);
+        if (windowTextOf(linkControl(link, ctlStatus)) == textDisconnected) {
+            ++seen;
+            if (!reconnect(&failedConnects))
+                return fail("the device did not come back after a hang-up");
+            fresh = true;
+        }
+        if (thcNowMs() - t0 > 3600e3)
+            return fail("the soak ran over an hour");
+    }
+    double updatesS = (thcNowMs() - t0) / 1000.0;
+    if (threadClock != INVALID_HANDLE_VALUE)
+        CloseHandle(threadClock);
+    SendMessageA(disconnect, BM_CLICK, 0, 0);
+    pumpUntil(thcNowMs() + 200);
+    thcHostClearLog();
+    size_t calls = hold.size();
+    double median = percentile(hold, 0.5), p99 = percentile(hold, 0.99),
+           worst = percentile(hold, 1.0);
+    std::vector<double>().swap(hold);
+    Usage end = measureUsage();
+
+    printf("soak_cycles=%d\nsoak_cycles_s=%.1f\nsoak_updates=%zu\nsoak_updates_s=%.1f\n", cycles,
+           cyclesS, calls, updatesS);
+    printf("soak_hangups=%d\nsoak_lines=%d\nsoak_failed_connects=%d\n", seen, lines,
+           failedConnects);
+    printf("soak_hold_median_ms=%.3f\nsoak_hold_p99_ms=%.3f\nsoak_hold_worst_ms=%.3f\n", median,
+           p99, worst);
+    printf("soak_hold_worst_at_s=%.1f\nsoak_hangup_hold_worst_ms=%.3f\n",
+           slowest.empty() ? 0.0 : slowest.front().startS, hangupWorst);
+    for (size_t i = 0; i < slowest.size(); i++)
+        printParts(static_cast<int>(i) + 1, slowest[i]);
+    printUsage("start", start);
+    printUsage("cycles", afterCycles);
+    printUsage("end", end);
+    fflush(stdout);
+    tearDownHost(&plugin, mach3, ini);
+
+    int status = 0;
+    if (worst > holdLimitMs) {
+        fprintf(stderr, "thc_bench: an Update held the host %.1f ms, over %.0f ms\n", worst,
+                holdLimitMs);
+        status = 1;
+    }
+    if (end.handles > start.handles + handleSlack) {
+        fprintf(stderr, "thc_bench: handles grew from %lu to %lu\n",
+                static_cast<unsigned long>(start.handles), static_cast<unsigned long>(end.handles));
+        status = 1;
+    }
+    if (end.heapKb > start.heapKb + heapSlackKb) {
+        fprintf(stderr, "thc_bench: heap in use grew from %.0f to %.0f KB\n", start.heapKb,
+                end.heapKb);
+        status = 1;
+    }
+    if (end.windows != start.windows) {
+        fprintf(stderr, "thc_bench: %d top-level windows at the start, %d at the end\n",
+                start.windows, end.windows);
+        status = 1;
+    }
+    printf("soak_result=%s\n", status ? "FAIL" : "ok");
+    return status;
+}
