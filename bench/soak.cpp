@@ -1,3 +1,5 @@
+// The soak of soak.h: one host process, its figures before and after, and
+// the five slowest Updates taken apart.
 #define PSAPI_VERSION 2 // GetProcessMemoryInfo from kernel32, no psapi.dll
 #include "soak.h"
 
@@ -151,77 +153,73 @@ const double soakGapMs = 5.0;     // between the soak's Updates
 const DWORD handleSlack = 8;      // Wine's own caches may hold a few more
 const double heapSlackKb = 256.0; // likewise for its heaps
 
-} // namespace
+// The link window and the port the soak connects it to.
+struct SoakLink {
+    HWND window, disconnect;
+    const char *port;
+    int failedConnects; // attempts that found the device away
+};
 
-int runSoak(const char *dll, const char *port, int cycles, int updates, int hangups)
+// Connects from the window, waiting for the device while it is away (after a
+// hang-up); false after 30 s.
+bool reconnect(SoakLink &l)
 {
-    ThcPlugin plugin;
-    HWND mach3 = nullptr;
-    char ini[MAX_PATH];
-    double windowMs = 0;
-    HWND link = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
-    if (!linkControl(link, ctlStatus))
-        return fail("the link window or its controls did not appear");
-    HWND disconnect = linkControl(link, ctlDisconnect);
-    if (!timeSerialCalls(plugin.module))
-        return fail("cannot time the plug-in's serial calls (imports not found)");
-
-    // Connects, waiting for the device while it is away (after a hang-up).
-    auto reconnect = [&](int *attempts) {
-        double deadline = thcNowMs() + 30000;
-        while (!connectFromWindow(link, port)) {
-            ++*attempts;
-            if (thcNowMs() > deadline) {
-                fprintf(stderr, "thc_bench: for 30 s the status line said \"%s\"\n",
-                        windowTextOf(linkControl(link, ctlStatus)).c_str());
-                return false;
-            }
-            pumpUntil(thcNowMs() + 20);
+    double deadline = thcNowMs() + 30000;
+    while (!connectFromWindow(l.window, l.port)) {
+        ++l.failedConnects;
+        if (thcNowMs() > deadline) {
+            fprintf(stderr, "thc_bench: for 30 s the status line said \"%s\"\n",
+                    windowTextOf(linkControl(l.window, ctlStatus)).c_str());
+            return false;
         }
-        return true;
-    };
-    // One warm-up cycle, so that first-use allocations of Wine and the
-    // runtime count in the starting figures, not as growth.
-    int failedConnects = 0;
-    if (!reconnect(&failedConnects))
-        return fail("the port did not connect (is thcsim running on it?)");
-    for (int i = 0; i < 50; i++)
-        plugin.Update();
-    SendMessageA(disconnect, BM_CLICK, 0, 0);
-    pumpUntil(thcNowMs() + 200);
-    thcHostClearLog();
-    Usage start = measureUsage();
-
-    double t0 = thcNowMs();
-    for (int i = 0; i < cycles; i++) {
-        if (!reconnect(&failedConnects))
-            return fail("the port stopped connecting during the cycles");
-        plugin.Update(); // the configuration and a frame: a real connection
-        SendMessageA(disconnect, BM_CLICK, 0, 0);
-        pumpUntil(thcNowMs());
-        thcHostClearLog();
+        pumpUntil(thcNowMs() + 20);
     }
-    double cyclesS = (thcNowMs() - t0) / 1000.0;
-    Usage afterCycles = measureUsage();
+    return true;
+}
 
-    // Updates every few milliseconds (20 times the host's rate, so that
-    // 100 000 of them take minutes, not hours) against a device at line
-    // speed; at every millisecond the frames alone outrun what thcsim reads
-    // while it is descheduled, and writes then wait their time-out. A
-    // dropped link (the device hung up) shows in the status line at the next
-    // tick, and is connected again once the device is back.
+void disconnectAndSettle(SoakLink &l, double ms)
+{
+    SendMessageA(l.disconnect, BM_CLICK, 0, 0);
+    pumpUntil(thcNowMs() + ms);
+    thcHostClearLog();
+}
+
+// Keeps the five longest Updates, longest first.
+void keepSlowest(std::vector<UpdateParts> *slowest, const UpdateParts &p)
+{
+    auto at = std::find_if(slowest->begin(), slowest->end(),
+                           [&](const UpdateParts &q) { return p.hold > q.hold; });
+    slowest->insert(at, p);
+    if (slowest->size() > 5)
+        slowest->pop_back();
+}
+
+struct UpdateRun {
+    size_t calls;
+    double seconds, median, p99, worst, hangupWorst;
+    int hangups, lines;
+    std::vector<UpdateParts> slowest; // the five longest, longest first
+};
+
+// Updates every few milliseconds (20 times the host's rate, so that 100 000
+// of them take minutes, not hours) against a device at line speed, until
+// `updates` calls and `hangups` device hang-ups have passed. A dropped link
+// (the device hung up) shows in the status line at the next tick, and is
+// connected again once the device is back. False, with a message, when the
+// device stays away.
+bool runUpdateLoop(ThcPlugin &plugin, SoakLink &l, int updates, int hangups, UpdateRun *run)
+{
+    if (!reconnect(l)) {
+        fail("the port did not connect for the Updates");
+        return false;
+    }
     std::vector<double> hold; // freed before the end is measured
+    HANDLE threadClock = openThreadClock();
     // The Update that meets a hang-up is the last one that asked the host for
     // its values before one that did not (the link was closed by then).
-    double hangupWorst = 0;
-    std::vector<UpdateParts> slowest; // the five longest, longest first
-    HANDLE threadClock = openThreadClock();
-    bool wasUp = false, fresh = true;
-    int seen = 0, lines = 0;
-    t0 = thcNowMs();
-    if (!reconnect(&failedConnects))
-        return fail("the port did not connect for the Updates");
-    while (static_cast<int>(hold.size()) < updates || seen < hangups) {
+    bool wasUp = false, fresh = true, ok = true;
+    double t0 = thcNowMs();
+    while (static_cast<int>(hold.size()) < updates || run->hangups < hangups) {
         ThreadClock before = {}, after = {};
         bool clocked = readThreadClock(threadClock, &before);
         takeIoTimes();
@@ -232,58 +230,44 @@ int runSoak(const char *dll, const char *port, int cycles, int updates, int hang
         clocked = clocked && readThreadClock(threadClock, &after);
         bool up = !thcHostLog().empty();
         if (wasUp && !up)
-            hangupWorst = std::max(hangupWorst, hold.back());
-        if (slowest.size() < 5 || h > slowest.back().hold) {
+            run->hangupWorst = std::max(run->hangupWorst, hold.back());
+        if (run->slowest.size() < 5 || h > run->slowest.back().hold) {
             UpdateParts p = partsOf(a, b, fresh, io, clocked, before, after);
             p.startS = (a - t0) / 1000.0;
-            auto at = std::find_if(slowest.begin(), slowest.end(),
-                                   [h](const UpdateParts &q) { return h > q.hold; });
-            slowest.insert(at, p);
-            if (slowest.size() > 5)
-                slowest.pop_back();
+            keepSlowest(&run->slowest, p);
         }
         fresh = false;
         hold.push_back(h);
         wasUp = up;
-        lines += countSetDro();
+        run->lines += countSetDro();
         pumpUntil(thcNowMs() + soakGapMs);
-        if (windowTextOf(linkControl(link, ctlStatus)) == textDisconnected) {
-            ++seen;
-            if (!reconnect(&failedConnects))
-                return fail("the device did not come back after a hang-up");
+        if (windowTextOf(linkControl(l.window, ctlStatus)) == textDisconnected) {
+            ++run->hangups;
+            if (!reconnect(l)) {
+                ok = !fail("the device did not come back after a hang-up");
+                break;
+            }
             fresh = true;
         }
-        if (thcNowMs() - t0 > 3600e3)
-            return fail("the soak ran over an hour");
+        if (thcNowMs() - t0 > 3600e3) {
+            ok = !fail("the soak ran over an hour");
+            break;
+        }
     }
-    double updatesS = (thcNowMs() - t0) / 1000.0;
+    run->seconds = (thcNowMs() - t0) / 1000.0;
     if (threadClock != INVALID_HANDLE_VALUE)
         CloseHandle(threadClock);
-    SendMessageA(disconnect, BM_CLICK, 0, 0);
-    pumpUntil(thcNowMs() + 200);
-    thcHostClearLog();
-    size_t calls = hold.size();
-    double median = percentile(hold, 0.5), p99 = percentile(hold, 0.99),
-           worst = percentile(hold, 1.0);
-    std::vector<double>().swap(hold);
-    Usage end = measureUsage();
+    run->calls = hold.size();
+    run->median = percentile(hold, 0.5);
+    run->p99 = percentile(hold, 0.99);
+    run->worst = percentile(hold, 1.0);
+    return ok;
+}
 
-    printf("soak_cycles=%d\nsoak_cycles_s=%.1f\nsoak_updates=%zu\nsoak_updates_s=%.1f\n", cycles,
-           cyclesS, calls, updatesS);
-    printf("soak_hangups=%d\nsoak_lines=%d\nsoak_failed_connects=%d\n", seen, lines,
-           failedConnects);
-    printf("soak_hold_median_ms=%.3f\nsoak_hold_p99_ms=%.3f\nsoak_hold_worst_ms=%.3f\n", median,
-           p99, worst);
-    printf("soak_hold_worst_at_s=%.1f\nsoak_hangup_hold_worst_ms=%.3f\n",
-           slowest.empty() ? 0.0 : slowest.front().startS, hangupWorst);
-    for (size_t i = 0; i < slowest.size(); i++)
-        printParts(static_cast<int>(i) + 1, slowest[i]);
-    printUsage("start", start);
-    printUsage("cycles", afterCycles);
-    printUsage("end", end);
-    fflush(stdout);
-    tearDownHost(&plugin, mach3, ini);
-
+// Each limit the soak holds the plug-in to; 1, with a message for each broken
+// one, or 0.
+int verdict(const Usage &start, const Usage &end, double worst)
+{
     int status = 0;
     if (worst > holdLimitMs) {
         fprintf(stderr, "thc_bench: an Update held the host %.1f ms, over %.0f ms\n", worst,
@@ -305,6 +289,66 @@ int runSoak(const char *dll, const char *port, int cycles, int updates, int hang
                 start.windows, end.windows);
         status = 1;
     }
+    return status;
+}
+
+} // namespace
+
+int runSoak(const char *dll, const char *port, int cycles, int updates, int hangups)
+{
+    ThcPlugin plugin;
+    HWND mach3 = nullptr;
+    char ini[MAX_PATH];
+    double windowMs = 0;
+    HWND window = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
+    if (!linkControl(window, ctlStatus))
+        return fail("the link window or its controls did not appear");
+    if (!timeSerialCalls(plugin.module))
+        return fail("cannot time the plug-in's serial calls (imports not found)");
+    SoakLink l = {window, linkControl(window, ctlDisconnect), port, 0};
+
+    // One warm-up cycle, so that first-use allocations of Wine and the
+    // runtime count in the starting figures, not as growth.
+    if (!reconnect(l))
+        return fail("the port did not connect (is thcsim running on it?)");
+    for (int i = 0; i < 50; i++)
+        plugin.Update();
+    disconnectAndSettle(l, 200);
+    Usage start = measureUsage();
+
+    double t0 = thcNowMs();
+    for (int i = 0; i < cycles; i++) {
+        if (!reconnect(l))
+            return fail("the port stopped connecting during the cycles");
+        plugin.Update(); // the configuration and a frame: a real connection
+        disconnectAndSettle(l, 0);
+    }
+    double cyclesS = (thcNowMs() - t0) / 1000.0;
+    Usage afterCycles = measureUsage();
+
+    UpdateRun run = {};
+    if (!runUpdateLoop(plugin, l, updates, hangups, &run))
+        return 1;
+    disconnectAndSettle(l, 200);
+    Usage end = measureUsage();
+
+    printf("soak_cycles=%d\nsoak_cycles_s=%.1f\nsoak_updates=%zu\nsoak_updates_s=%.1f\n", cycles,
+           cyclesS, run.calls, run.seconds);
+    printf("soak_hangups=%d\nsoak_lines=%d\nsoak_failed_connects=%d\n", run.hangups, run.lines,
+           l.failedConnects);
+    printf("soak_hold_median_ms=%.3f\nsoak_hold_p99_ms=%.3f\nsoak_hold_worst_ms=%.3f\n", run.median,
+           run.p99, run.worst);
+    printf("soak_hold_worst_at_s=%.1f\nsoak_hangup_hold_worst_ms=%.3f\n",
+           run.slowest.empty() ? 0.0 : run.slowest.front().startS, run.hangupWorst);
+    for (size_t i = 0; i < run.slowest.size(); i++)
+        printParts(static_cast<int>(i) + 1, run.slowest[i]);
+    printUsage("start", start);
+    printUsage("cycles", afterCycles);
+    printUsage("end", end);
+    fflush(stdout);
+    tearDownHost(&plugin, mach3, ini);
+
+    int status = verdict(start, end, run.worst);
     printf("soak_result=%s\n", status ? "FAIL" : "ok");
     return status;
 }
