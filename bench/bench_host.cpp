@@ -62,14 +62,11 @@ double ageOf(double stamp)
 
 int runUpdates(const char *dll, const char *port, double seconds, bool silent)
 {
-    ThcPlugin plugin;
-    HWND mach3 = nullptr;
-    char ini[MAX_PATH];
-    double windowMs = 0;
-    HWND link = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
-    if (!linkControl(link, ctlStatus))
-        return fail("the link window or its controls did not appear");
-    if (!connectFromWindow(link, port))
+    HostSession host;
+    if (!openSession(dll, &host))
+        return 1;
+    ThcPlugin &plugin = host.plugin;
+    if (!connectFromWindow(host.window, port))
         return fail("the port did not connect from the link window (is thcsim running on it?)");
 
     // Until the first voltage arrives: configuration sent, queue drained.
@@ -98,7 +95,7 @@ int runUpdates(const char *dll, const char *port, double seconds, bool silent)
     }
     double finalAge = age.empty() ? 0.0 : age.back();
 
-    printf("window_ms=%.2f\n", windowMs);
+    printf("window_ms=%.2f\n", host.windowMs);
     printf("updates=%d\nlines=%d\n", updates, lines);
     printf("hold_median_ms=%.3f\nhold_p99_ms=%.3f\nhold_worst_ms=%.3f\n", percentile(hold, 0.5),
            percentile(hold, 0.99), percentile(hold, 1.0));
@@ -106,7 +103,7 @@ int runUpdates(const char *dll, const char *port, double seconds, bool silent)
            percentile(age, 0.5), percentile(age, 1.0));
     fflush(stdout);
 
-    tearDownHost(&plugin, mach3, ini);
+    closeSession(&host);
     return 0;
 }
 

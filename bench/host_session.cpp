@@ -49,15 +49,15 @@ int countSetDro()
     return n;
 }
 
-HWND setUpHost(const char *dll, ThcPlugin *plugin, HWND *mach3, char *ini, size_t iniSize,
-               double *windowMs)
+bool openSession(const char *dll, HostSession *s)
 {
+    *s = HostSession();
     std::string err;
-    if (!thcLoadPlugin(dll, plugin, &err)) {
+    if (!thcLoadPlugin(dll, &s->plugin, &err)) {
         fprintf(stderr, "thc_bench: %s\n", err.c_str());
-        return nullptr;
+        return false;
     }
-    *mach3 = thcCreateMach3Window();
+    s->mach3 = thcCreateMach3Window();
     thcHostReset();
     thcHostSetMenuRange(200);
     // The THC page's usual values; the frame they give does not matter here.
@@ -69,26 +69,29 @@ HWND setUpHost(const char *dll, ThcPlugin *plugin, HWND *mach3, char *ini, size_
         thcHostSetDro(d.dro, d.v);
     for (int led : {1000, 1001, 1002, 1003, 1005})
         thcHostSetLed(led, 1);
-    thcHandCallbacks(*plugin);
-    plugin->InitControl();
-    GetTempPathA(static_cast<DWORD>(iniSize), ini);
-    strncat(ini, "thc_bench.xml", iniSize - strlen(ini) - 1);
-    plugin->SetProName(ini);
-    plugin->PostInitControl();
+    thcHandCallbacks(s->plugin);
+    s->plugin.InitControl();
+    GetTempPathA(sizeof s->ini, s->ini);
+    strncat(s->ini, "thc_bench.xml", sizeof s->ini - strlen(s->ini) - 1);
+    s->plugin.SetProName(s->ini);
+    s->plugin.PostInitControl();
 
     // Open the link window as the operator does; its creation lists the ports.
     double t0 = thcNowMs();
-    plugin->Notify(200);
-    *windowMs = thcNowMs() - t0;
-    return findLinkWindow();
+    s->plugin.Notify(200);
+    s->windowMs = thcNowMs() - t0;
+    s->window = findLinkWindow();
+    if (!linkControl(s->window, ctlStatus))
+        return fail("the link window or its controls did not appear") == 0;
+    return true;
 }
 
-void tearDownHost(ThcPlugin *plugin, HWND mach3, const char *ini)
+void closeSession(HostSession *s)
 {
-    plugin->StopPlug();
-    DeleteFileA((std::string(ini, strlen(ini) - 4) + ".ini").c_str());
-    thcDestroyMach3Window(mach3);
-    thcUnloadPlugin(plugin);
+    s->plugin.StopPlug();
+    DeleteFileA((std::string(s->ini, strlen(s->ini) - 4) + ".ini").c_str());
+    thcDestroyMach3Window(s->mach3);
+    thcUnloadPlugin(&s->plugin);
 }
 
 bool connectFromWindow(HWND link, const char *port)

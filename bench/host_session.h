@@ -4,7 +4,6 @@
 #pragma once
 #include <windows.h>
 
-#include <cstddef>
 #include <vector>
 
 #include "testhost.h"
@@ -17,10 +16,18 @@ void pumpUntil(double until);
 int fail(const char *what);
 // SetDRO calls for DRO 1000 since the last call; empties the host's call log.
 int countSetDro();
-// Loads the plug-in and opens its link window as the operator does; returns
-// the window, or null. *windowMs: how long opening the window took.
-HWND setUpHost(const char *dll, ThcPlugin *plugin, HWND *mach3, char *ini, size_t iniSize,
-               double *windowMs);
-void tearDownHost(ThcPlugin *plugin, HWND mach3, const char *ini);
+// The plug-in loaded in the host as the CNC program sets it up, and its
+// link window open as the operator opens it.
+struct HostSession {
+    ThcPlugin plugin;
+    HWND mach3;         // the host's main window, with its menu
+    HWND window;        // the link window
+    char ini[MAX_PATH]; // the profile name handed to the plug-in
+    double windowMs;    // how long opening the link window took
+};
+// False, with a message on stderr, when the plug-in did not load or its
+// window did not appear.
+bool openSession(const char *dll, HostSession *s);
+void closeSession(HostSession *s);
 // Chooses the port and presses Conectar; true when the status reads "OK - port".
 bool connectFromWindow(HWND link, const char *port);

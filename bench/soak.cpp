@@ -89,17 +89,13 @@ struct UpdateParts {
 // date whenever the thread is switched in), reached through Wine's Z: drive.
 // Tells an Update that the machine held up from one that blocked. (The first
 // figure, time on a CPU, is only brought up to date at the scheduler's tick.)
-struct ThreadClock {
-    double waitMs;
-};
-
 HANDLE openThreadClock()
 {
     return CreateFileA("Z:\\proc\\thread-self\\schedstat", GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-bool readThreadClock(HANDLE file, ThreadClock *clock)
+bool readCpuWait(HANDLE file, double *waitMs)
 {
     char text[128];
     DWORD got = 0;
@@ -110,18 +106,18 @@ bool readThreadClock(HANDLE file, ThreadClock *clock)
     unsigned long long run = 0, wait = 0;
     if (sscanf(text, "%llu %llu", &run, &wait) != 2)
         return false;
-    clock->waitMs = static_cast<double>(wait) / 1e6;
+    *waitMs = static_cast<double>(wait) / 1e6;
     return true;
 }
 
 UpdateParts partsOf(double start, double end, bool firstAfterConnect, const IoTimes &io,
-                    bool clocked, const ThreadClock &before, const ThreadClock &after)
+                    double cpuWait)
 {
     UpdateParts p = {};
     p.hold = end - start;
     p.io = io;
     p.firstAfterConnect = firstAfterConnect;
-    p.cpuWait = clocked ? after.waitMs - before.waitMs : -1;
+    p.cpuWait = cpuWait;
     const std::vector<ThcHostCall> &log = thcHostLog();
     if (log.empty())
         return p; // not connected: nothing was done
@@ -220,19 +216,19 @@ bool runUpdateLoop(ThcPlugin &plugin, SoakLink &l, int updates, int hangups, Upd
     bool wasUp = false, fresh = true, ok = true;
     double t0 = thcNowMs();
     while (static_cast<int>(hold.size()) < updates || run->hangups < hangups) {
-        ThreadClock before = {}, after = {};
-        bool clocked = readThreadClock(threadClock, &before);
+        double waitBefore = 0, waitAfter = 0;
+        bool clocked = readCpuWait(threadClock, &waitBefore);
         takeIoTimes();
         double a = thcNowMs();
         plugin.Update();
         double b = thcNowMs(), h = b - a;
         IoTimes io = takeIoTimes();
-        clocked = clocked && readThreadClock(threadClock, &after);
+        clocked = clocked && readCpuWait(threadClock, &waitAfter);
         bool up = !thcHostLog().empty();
         if (wasUp && !up)
             run->hangupWorst = std::max(run->hangupWorst, hold.back());
         if (run->slowest.size() < 5 || h > run->slowest.back().hold) {
-            UpdateParts p = partsOf(a, b, fresh, io, clocked, before, after);
+            UpdateParts p = partsOf(a, b, fresh, io, clocked ? waitAfter - waitBefore : -1);
             p.startS = (a - t0) / 1000.0;
             keepSlowest(&run->slowest, p);
         }
@@ -296,16 +292,13 @@ int verdict(const Usage &start, const Usage &end, double worst)
 
 int runSoak(const char *dll, const char *port, int cycles, int updates, int hangups)
 {
-    ThcPlugin plugin;
-    HWND mach3 = nullptr;
-    char ini[MAX_PATH];
-    double windowMs = 0;
-    HWND window = setUpHost(dll, &plugin, &mach3, ini, sizeof ini, &windowMs);
-    if (!linkControl(window, ctlStatus))
-        return fail("the link window or its controls did not appear");
+    HostSession host;
+    if (!openSession(dll, &host))
+        return 1;
+    ThcPlugin &plugin = host.plugin;
     if (!timeSerialCalls(plugin.module))
         return fail("cannot time the plug-in's serial calls (imports not found)");
-    SoakLink l = {window, linkControl(window, ctlDisconnect), port, 0};
+    SoakLink l = {host.window, linkControl(host.window, ctlDisconnect), port, 0};
 
     // One warm-up cycle, so that first-use allocations of Wine and the
     // runtime count in the starting figures, not as growth.
@@ -346,7 +339,7 @@ int runSoak(const char *dll, const char *port, int cycles, int updates, int hang
     printUsage("cycles", afterCycles);
     printUsage("end", end);
     fflush(stdout);
-    tearDownHost(&plugin, mach3, ini);
+    closeSession(&host);
 
     int status = verdict(start, end, run.worst);
     printf("soak_result=%s\n", status ? "FAIL" : "ok");

@@ -64,6 +64,12 @@ const std::string kProfileKept = "[*] Plasma.xml existente - conservado\n";
 const char kScreenSetName[] = THC_SCREENSET_NAME;
 
 std::string found(const std::string &folder) { return "[OK] Mach3 detectado en: " + folder + "\n"; }
+// All that a run prints when it finds `folder` and every step succeeds.
+std::string cleanRun(const std::string &folder)
+{
+    return kBanner + found(folder) + kPluginStep + "OK\n" + kScreenStep + "OK\n" + kProfileStep +
+           "OK\n" + kDone + kPrompt;
+}
 
 std::string readAll(const fs::path &p)
 {
@@ -340,8 +346,7 @@ TEST_F(InstallerUnderWine, FreshInstallAtEndOfInput)
 {
     fs::path m = freshMach3(driveC / "Mach3");
     Outcome r = runInstaller(Input::EndOfFile);
-    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
-                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.out, cleanRun("C:\\Mach3"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(fs::is_directory(m / "PlugIns"));
@@ -398,8 +403,7 @@ TEST_F(InstallerUnderWine, FolderSearchOrder)
         for (const fs::path &f : c.mach3Folders)
             freshMach3(f);
         Outcome r = runInstaller(Input::Enter);
-        EXPECT_EQ(r.out, kBanner + found(c.want) + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
-                             kProfileStep + "OK\n" + kDone + kPrompt);
+        EXPECT_EQ(r.out, cleanRun(c.want));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
         // Only the chosen folder is written to.
@@ -414,8 +418,7 @@ TEST_F(InstallerUnderWine, FolderNamedMach3ExeOnDriveD)
     fs::path m = mapDrive('d') / "Mach3";
     fs::create_directories(m / "Mach3.exe");
     Outcome r = runInstaller(Input::Enter);
-    EXPECT_EQ(r.out, kBanner + found("D:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
-                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.out, cleanRun("D:\\Mach3"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     expectPayloadsIn(m);
@@ -574,8 +577,7 @@ TEST_F(InstallerUnderWine, FailedProfileWriteLeavesNoProfileAndNextRunCreatesIt)
     EXPECT_FALSE(fs::exists(fs::symlink_status(m / "Plasma.xml")));
 
     r = runInstaller(Input::Enter);
-    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
-                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.out, cleanRun("C:\\Mach3"));
     EXPECT_EQ(r.status, 0);
     expectPayloadsIn(m);
 }
@@ -595,8 +597,7 @@ TEST_F(InstallerUnderWine, ProfileOfAKilledRunIsNotKept)
     EXPECT_FALSE(fs::exists(fs::symlink_status(m / "Plasma.xml")));
 
     r = runInstaller(Input::Enter);
-    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
-                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.out, cleanRun("C:\\Mach3"));
     EXPECT_EQ(r.status, 0);
     expectPayloadsIn(m);
 }
@@ -652,8 +653,7 @@ TEST_F(InstallerUnderWine, LinkedMach3FolderStillInstallsThere)
     fs::path real = freshMach3(mapDrive('d') / "Mach3");
     fs::create_directory_symlink(real, driveC / "Mach3");
     Outcome r = runInstaller(Input::Enter);
-    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
-                         kProfileStep + "OK\n" + kDone + kPrompt);
+    EXPECT_EQ(r.out, cleanRun("C:\\Mach3"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     expectPayloadsIn(real);

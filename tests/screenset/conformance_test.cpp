@@ -96,22 +96,6 @@ std::string toggleScript(int led)
            n + ", 1)\r\nEnd If\r\n";
 }
 
-// The LED right of a control, on its row: the nearest one whose rectangle
-// shares rows with it.
-const Record *ledBeside(const std::vector<Record> &all, const Record &c)
-{
-    const Record *best = nullptr;
-    for (const Record &r : all) {
-        if (r.page != c.page || r.kind != kLed || r.left < c.right)
-            continue;
-        if (r.bottom <= c.top || r.top >= c.bottom)
-            continue;
-        if (!best || r.left < best->left)
-            best = &r;
-    }
-    return best;
-}
-
 // The nearest record right of `c` on its row (the rectangles share rows) that `pred` accepts.
 template <class Pred>
 const Record *rightOf(const std::vector<Record> &all, const Record &c, Pred pred)
@@ -126,6 +110,14 @@ const Record *rightOf(const std::vector<Record> &all, const Record &c, Pred pred
             best = &r;
     }
     return best;
+}
+
+bool isLed(const Record &r) { return r.kind == kLed; }
+
+// The LED right of a control, on its row.
+const Record *ledBeside(const std::vector<Record> &all, const Record &c)
+{
+    return rightOf(all, c, isLed);
 }
 
 // The nearest record above `c` (below when `below`), sharing columns with it, that `pred` accepts.
@@ -148,7 +140,6 @@ const Record *overOrUnder(const std::vector<Record> &all, const Record &c, bool 
 
 bool anyRecord(const Record &) { return true; }
 bool isLabel(const Record &r) { return r.kind == kLabel; }
-bool isLed(const Record &r) { return r.kind == kLed; }
 
 // "dro 12/1000 %4.0f", "led 56/85", "label Step", "button 32/171 Tab MPG\cycle jog step.png": what a
 // record is, in one comparable line.
