@@ -314,6 +314,17 @@ class InstallerUnderWine : public ::testing::Test {
         }
     }
 
+    // Runs the installer, which finds C:\Mach3, and checks its three step
+    // lines, its closing line and its status.
+    void expectSteps(const std::string &steps, int status)
+    {
+        Outcome r = runInstaller(Input::Enter);
+        EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + steps +
+                             (status == 0 ? kDone : kIncomplete) + kPrompt);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, status);
+    }
+
     fs::path freshMach3(const fs::path &folder)
     {
         writeAll(folder / "Mach3.exe", "");
@@ -456,11 +467,7 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
         fs::create_directories(scratch);
         fs::path m = freshMach3(driveC / "Mach3");
         c.setup(m);
-        Outcome r = runInstaller(Input::Enter);
-        EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + c.steps +
-                             (c.status == 0 ? kDone : kIncomplete) + kPrompt);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, c.status);
+        expectSteps(c.steps, c.status);
         c.check(m);
     }
 }
@@ -516,11 +523,7 @@ TEST_F(InstallerUnderWine, ReadOnlyDestinationsAreReportedAndKept)
         fs::create_directories(scratch);
         fs::path m = freshMach3(driveC / "Mach3");
         ASSERT_TRUE(c.setup(m)) << "chattr +i worked on the probe but not here";
-        Outcome r = runInstaller(Input::Enter);
-        EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + c.steps +
-                             (c.status == 0 ? kDone : kIncomplete) + kPrompt);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, c.status);
+        expectSteps(c.steps, c.status);
         c.check(m);
     }
 }
