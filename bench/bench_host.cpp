@@ -32,10 +32,6 @@
 #include "soak.h"
 #include "testhost.h"
 
-// serial.cpp resets the protocol's flag on every open; enumPorts needs
-// nothing else of the protocol.
-int cfgSent = 0;
-
 namespace {
 
 const double updatePeriodMs = 100.0;  // the host's usual 10 Hz

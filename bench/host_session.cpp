@@ -61,14 +61,7 @@ bool openSession(const char *dll, HostSession *s)
     thcHostReset();
     thcHostSetMenuRange(200);
     // The THC page's usual values; the frame they give does not matter here.
-    const struct {
-        int dro;
-        double v;
-    } dros[] = {{1006, 140}, {1001, 0.5}, {1002, 7}, {1003, 90}, {1004, 70}, {1007, 10}};
-    for (const auto &d : dros)
-        thcHostSetDro(d.dro, d.v);
-    for (int led : {1000, 1001, 1002, 1003, 1005})
-        thcHostSetLed(led, 1);
+    thcHostShowSettings(defaultSettings());
     thcHandCallbacks(s->plugin);
     s->plugin.InitControl();
     GetTempPathA(sizeof s->ini, s->ini);

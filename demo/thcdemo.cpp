@@ -151,11 +151,17 @@ static bool loadUserMemory(const char *path, std::string *error)
         thcHostSetDro(d.number, d.value);
     for (const UserLed &l : mem.leds)
         thcHostSetLed(l.number, l.value);
-    say("profile: %s: %d user DROs and %d user LEDs; the plug-in reads DROs 1006 %g, "
-        "1001 %g, 1002 %g, 1003 %g, 1004 %g, 1007 %g",
-        path, static_cast<int>(mem.dros.size()), static_cast<int>(mem.leds.size()),
-        thcHostDro(1006), thcHostDro(1001), thcHostDro(1002), thcHostDro(1003), thcHostDro(1004),
-        thcHostDro(1007));
+    std::string read;
+    for (size_t i = 0; i < settingCount; ++i) {
+        if (settingRows[i].source != fromDro)
+            continue;
+        char one[48];
+        snprintf(one, sizeof one, "%s%d %g", read.empty() ? "" : ", ", settingRows[i].hostNumber,
+                 thcHostDro(settingRows[i].hostNumber));
+        read += one;
+    }
+    say("profile: %s: %d user DROs and %d user LEDs; the plug-in reads DROs %s", path,
+        static_cast<int>(mem.dros.size()), static_cast<int>(mem.leds.size()), read.c_str());
     return true;
 }
 

@@ -103,6 +103,17 @@ double thcHostDro(int number)
     return it == dros.end() ? 0.0 : it->second;
 }
 void thcHostSetLed(int number, int on) { leds[number] = on; }
+void thcHostShowSettings(const Settings &s)
+{
+    for (size_t i = 0; i < settingCount; ++i) {
+        const Setting &row = settingRows[i];
+        if (row.source == fromDro)
+            thcHostSetDro(row.hostNumber, settingValue(s, row));
+        else if (row.source == fromLed)
+            thcHostSetLed(row.hostNumber, settingValue(s, row) != 0);
+    }
+}
+
 void thcHostSetMenuRange(int firstId) { menuRangeId = firstId; }
 const std::vector<ThcHostCall> &thcHostLog() { return callLog; }
 void thcHostClearLog() { callLog.clear(); }

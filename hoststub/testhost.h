@@ -1,6 +1,8 @@
 // A minimal host for THCPlugin.dll: what the CNC program does for a plug-in,
 // written from the plug-in's host interface, nothing more.
 #pragma once
+#include "setting_table.h"
+
 #include <windows.h>
 
 #include <string>
@@ -57,6 +59,9 @@ void thcHostSetDro(int number, double value);
 double thcHostDro(int number); // 0 when never set
 void thcHostSetLed(int number, int on);
 void thcHostSetMenuRange(int firstId);
+// Sets the user DROs and LEDs that the plug-in reads to the values in `s`,
+// as the settings table maps them.
+void thcHostShowSettings(const Settings &s);
 const std::vector<ThcHostCall> &thcHostLog();
 void thcHostClearLog();
 

@@ -11,16 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
-DoButtonFn DoButton = nullptr;
-GetMenuRangeFn GetMenuRange = nullptr;
-GetDROFn GetDRO = nullptr;
-SetDROFn SetDRO = nullptr;
-GetLEDFn GetLED = nullptr;
-SetLEDFn SetLED = nullptr;
-CodeFn Code = nullptr;
+HostLink host = {};
 
-char *ProfileName = nullptr;
-int menuStart = 0;
+void releaseProfileName(HostLink &h)
+{
+    free(h.ProfileName);
+    h.ProfileName = nullptr;
+}
 
 static const char pluginName[] = "THC-Doranix-V5.0.0.0";
 
@@ -39,8 +36,8 @@ static const int menuTextSize = 64;
 // Appends our entry to the host's "PlugIn Control" menu, when there is one.
 static void addMenuEntry()
 {
-    HWND host = FindWindowA(nullptr, "Mach3");
-    HMENU bar = host ? GetMenu(host) : nullptr;
+    HWND mainWindow = FindWindowA(nullptr, "Mach3");
+    HMENU bar = mainWindow ? GetMenu(mainWindow) : nullptr;
     if (!bar)
         return;
     int count = GetMenuItemCount(bar);
@@ -57,7 +54,7 @@ static void addMenuEntry()
         if (strcmp(text, "PlugIn Control") != 0 || !info.hSubMenu)
             continue;
         InsertMenuA(info.hSubMenu, static_cast<UINT>(-1), MF_BYPOSITION | MF_STRING,
-                    static_cast<UINT_PTR>(static_cast<unsigned>(menuStart)), "THC Doranix V5");
+                    static_cast<UINT_PTR>(static_cast<unsigned>(host.menuStart)), "THC Doranix V5");
         return;
     }
 }
@@ -75,8 +72,7 @@ static void shutdownPlugin(bool unloading)
     closeLinkWindow(unloading);
     if (unloading)
         UnregisterClassA(linkWindowClass, GetModuleHandleA(nullptr));
-    free(ProfileName);
-    ProfileName = nullptr;
+    releaseProfileName(host);
 }
 
 extern "C" {
@@ -92,31 +88,31 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
     return TRUE;
 }
 
-void __cdecl SetDoButton(DoButtonFn f) { DoButton = f; }
-void __cdecl SetGetMenuRange(GetMenuRangeFn f) { GetMenuRange = f; }
-void __cdecl SetGetDRO(GetDROFn f) { GetDRO = f; }
-void __cdecl SetSetDRO(SetDROFn f) { SetDRO = f; }
-void __cdecl SetGetLED(GetLEDFn f) { GetLED = f; }
-void __cdecl SetSetLED(SetLEDFn f) { SetLED = f; }
-void __cdecl SetCode(CodeFn f) { Code = f; }
+void __cdecl SetDoButton(DoButtonFn f) { host.DoButton = f; }
+void __cdecl SetGetMenuRange(GetMenuRangeFn f) { host.GetMenuRange = f; }
+void __cdecl SetGetDRO(GetDROFn f) { host.GetDRO = f; }
+void __cdecl SetSetDRO(SetDROFn f) { host.SetDRO = f; }
+void __cdecl SetGetLED(GetLEDFn f) { host.GetLED = f; }
+void __cdecl SetSetLED(SetLEDFn f) { host.SetLED = f; }
+void __cdecl SetCode(CodeFn f) { host.Code = f; }
 
 // Whatever the host passes is ignored; with the C convention it also cleans up.
 int __cdecl InitControl() { return 1; }
 
 const char *__cdecl SetProName(const char *name)
 {
-    free(ProfileName);
-    ProfileName = name ? copyText(name) : nullptr;
-    getIniPath();
+    releaseProfileName(host);
+    host.ProfileName = name ? copyText(name) : nullptr;
+    fixIniPath();
     loadSettings();
     return pluginName;
 }
 
 void __cdecl PostInitControl()
 {
-    if (menuStart == 0 && GetMenuRange)
-        menuStart = GetMenuRange(1);
-    if (menuStart == 0)
+    if (host.menuStart == 0 && host.GetMenuRange)
+        host.menuStart = host.GetMenuRange(1);
+    if (host.menuStart == 0)
         return;
     addMenuEntry();
 }
@@ -125,7 +121,7 @@ void __cdecl Config() { showWindow(); }
 
 void __cdecl Notify(int id)
 {
-    if (id == menuStart)
+    if (id == host.menuStart)
         showWindow();
 }
 

@@ -3,76 +3,158 @@
 
 #include <cstdio>
 
+double speedPercent(double percent)
+{
+    // A typo such as -5 must not become the fastest speed the device has.
+    return percent >= 0.0 ? percent : 0.0;
+}
+
 int stepPeriod(double percent)
 {
     // Maps 1 % to 1667 and 100 % to 100000 steps per second, linearly; the
-    // order of operations matches the device firmware's own arithmetic.
-    double rate = ((percent - 1.0) * 98333.0) / 99.0 + 1667.0;
-    if (!(rate > 0.0))
-        return 100; // zero, negative or NaN rate: the slowest safe period
+    // order of operations matches the device firmware's own arithmetic. From
+    // 0 % up the rate is above 673, so the period stays below 14843.
+    double rate = ((speedPercent(percent) - 1.0) * 98333.0) / 99.0 + 1667.0;
     double ticks = 10000000.0 / rate;
-    if (ticks >= 2147483648.0)
-        return 100; // too long a period for the device to hold
     int period = truncToInt32(ticks);
     return period < 100 ? 100 : period;
 }
 
-static int clampLength(int written, size_t size)
+// What each field of the frame carries, in frame order. The readable text
+// shows the same fields, the speeds as percentages and the inversions as 0.
+enum FrameFieldKind {
+    fieldWhole,       // a number, truncated
+    fieldThousandths, // a number times 1000, truncated
+    fieldIhsSteps,    // the IHS distance in motor steps
+    fieldSpeed,       // a speed: its step period (readable: the percentage)
+    fieldFlag,        // an enable flag as it stands
+    fieldInversion,   // an inversion flag (readable: 0)
+    fieldZero,        // always 0
+};
+
+static const struct {
+    FrameFieldKind kind;
+    double Settings::*number;
+    int Settings::*flag;
+} frameFields[frameFieldCount] = {
+    {fieldWhole, &Settings::cfgVSetpoint, nullptr},
+    {fieldThousandths, &Settings::cfgStartDelay, nullptr},
+    {fieldIhsSteps, &Settings::cfgIHS, nullptr},
+    {fieldSpeed, &Settings::cfgVelTHC, nullptr},
+    {fieldSpeed, &Settings::cfgVelProbe, nullptr},
+    {fieldSpeed, &Settings::cfgVelMinTHC, nullptr},
+    {fieldFlag, nullptr, &Settings::enableProbe},
+    {fieldFlag, nullptr, &Settings::enableArranca},
+    {fieldFlag, nullptr, &Settings::enableTransfer},
+    {fieldFlag, nullptr, &Settings::enableReturn},
+    {fieldZero, nullptr, nullptr},
+    {fieldFlag, nullptr, &Settings::enableTHC},
+    {fieldInversion, nullptr, &Settings::invProbe},
+    {fieldInversion, nullptr, &Settings::invReady},
+    {fieldInversion, nullptr, &Settings::invProbeEn},
+    {fieldInversion, nullptr, &Settings::invDir},
+    {fieldZero, nullptr, nullptr},
+    {fieldZero, nullptr, nullptr},
+    {fieldZero, nullptr, nullptr},
+};
+
+// Appends printf-style text at buf[*len], never past size - 1; *len stays
+// the length actually held.
+static void append(char *buf, size_t size, int *len, const char *format, int value)
 {
-    if (written < 0)
-        return 0;
+    size_t at = static_cast<size_t>(*len);
+    if (at + 1 >= size)
+        return;
+    int n = snprintf(buf + at, size - at, format, value);
+    if (n < 0)
+        return;
+    *len = static_cast<size_t>(n) >= size - at ? static_cast<int>(size - 1) : *len + n;
+}
+
+static int formatFields(const Settings &s, bool readable, char *buf, size_t size)
+{
     if (size == 0)
         return 0;
+    buf[0] = '\0';
+    int len = 0;
+    for (int i = 0; i < frameFieldCount; ++i) {
+        const auto &f = frameFields[i];
+        const char *format = i ? ",%d" : "%d";
+        int value = 0;
+        switch (f.kind) {
+        case fieldWhole:
+            value = truncToInt32(s.*f.number);
+            break;
+        case fieldThousandths:
+            value = truncToInt32(s.*f.number * 1000.0);
+            break;
+        case fieldIhsSteps:
+            value = truncToInt32(s.*f.number * s.cfgStepsPerMM);
+            break;
+        case fieldSpeed:
+            value = readable ? truncToInt32(speedPercent(s.*f.number)) : stepPeriod(s.*f.number);
+            if (readable)
+                format = ",%d%%";
+            break;
+        case fieldFlag:
+            value = s.*f.flag;
+            break;
+        case fieldInversion:
+            value = readable ? 0 : s.*f.flag;
+            break;
+        case fieldZero:
+            break;
+        }
+        append(buf, size, &len, format, value);
+    }
+    if (!readable)
+        append(buf, size, &len, "\n", 0);
+    return len;
+}
+
+int formatFrame(const Settings &s, char *buf, size_t size)
+{
+    return formatFields(s, false, buf, size);
+}
+
+int formatReadable(const Settings &s, char *buf, size_t size)
+{
+    return formatFields(s, true, buf, size);
+}
+
+static int clampLength(int written, size_t size)
+{
+    if (written < 0 || size == 0)
+        return 0;
     return static_cast<size_t>(written) >= size ? static_cast<int>(size - 1) : written;
-}
-
-int formatFrame(const FrameInput &in, char *buf, size_t size)
-{
-    int n = snprintf(buf, size, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,0,%d,%d,%d,%d,%d,0,0,0\n",
-                     truncToInt32(in.vSetpoint), truncToInt32(in.startDelay * 1000.0),
-                     truncToInt32(in.ihs * in.stepsPerMM), stepPeriod(in.velTHC),
-                     stepPeriod(in.velProbe), stepPeriod(in.velMinTHC), in.enableProbe,
-                     in.enableArranca, in.enableTransfer, in.enableReturn, in.enableTHC,
-                     in.invProbe, in.invReady, in.invProbeEn, in.invDir);
-    return clampLength(n, size);
-}
-
-int formatReadable(const FrameInput &in, char *buf, size_t size)
-{
-    int n = snprintf(buf, size, "%d,%d,%d,%d%%,%d%%,%d%%,%d,%d,%d,%d,0,%d,0,0,0,0,0,0,0",
-                     truncToInt32(in.vSetpoint), truncToInt32(in.startDelay * 1000.0),
-                     truncToInt32(in.ihs * in.stepsPerMM), truncToInt32(in.velTHC),
-                     truncToInt32(in.velProbe), truncToInt32(in.velMinTHC), in.enableProbe,
-                     in.enableArranca, in.enableTransfer, in.enableReturn, in.enableTHC);
-    return clampLength(n, size);
 }
 
 // The device applies the lines in this order and stores them on the closing
 // SAVE. A line without an inversion flag is always NORMAL.
 static const struct {
     const char *name;
-    int FrameInput::*inverted;
+    int Settings::*inverted;
 } cfgLines[cfgLineCount - 1] = {
     {"START_IN", nullptr},
     {"START_OUT", nullptr},
-    {"READY", &FrameInput::invReady},
+    {"READY", &Settings::invReady},
     {"DOWN_IN", nullptr},
     {"UP_IN", nullptr},
-    {"PROBE", &FrameInput::invProbe},
+    {"PROBE", &Settings::invProbe},
     {"STEP_IN", nullptr},
     {"STEP_OUT", nullptr},
     {"DIR_IN", nullptr},
-    {"DIR_OUT", &FrameInput::invDir},
-    {"PROBEEN", &FrameInput::invProbeEn},
+    {"DIR_OUT", &Settings::invDir},
+    {"PROBEEN", &Settings::invProbeEn},
 };
 
-int formatCfgLine(int index, const FrameInput &in, char *buf, size_t size)
+int formatCfgLine(int index, const Settings &s, char *buf, size_t size)
 {
     if (index == cfgLineCount - 1)
         return clampLength(snprintf(buf, size, "CFG:SAVE\n"), size);
     if (index < 0 || index >= cfgLineCount - 1)
         return -1;
     const auto &line = cfgLines[index];
-    const char *value = line.inverted && in.*line.inverted ? "INVERTED" : "NORMAL";
+    const char *value = line.inverted && s.*line.inverted ? "INVERTED" : "NORMAL";
     return clampLength(snprintf(buf, size, "CFG:%s,%s\n", line.name, value), size);
 }

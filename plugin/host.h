@@ -12,16 +12,22 @@ typedef void(__cdecl *SetLEDFn)(int led, int on);
 typedef void(__cdecl *CodeFn)(const char *text);
 }
 
-// Handed over by the host; null until then, and a null switches off the calls.
-extern DoButtonFn DoButton;
-extern GetMenuRangeFn GetMenuRange;
-extern GetDROFn GetDRO;
-extern SetDROFn SetDRO;
-extern GetLEDFn GetLED;
-extern SetLEDFn SetLED;
-extern CodeFn Code;
+// The host's side of the plug-in. Each callback is null until handed over,
+// and a null switches off the calls that need it.
+struct HostLink {
+    DoButtonFn DoButton;
+    GetMenuRangeFn GetMenuRange;
+    GetDROFn GetDRO;
+    SetDROFn SetDRO;
+    GetLEDFn GetLED;
+    SetLEDFn SetLED;
+    CodeFn Code;
+    char *ProfileName; // the profile name last given to SetProName (heap copy), or null
+    int menuStart;     // command id of our "PlugIn Control" entry; 0 while none was obtained
+};
 
-// The profile name last given to SetProName (heap copy), or null.
-extern char *ProfileName;
-// Command id of our "PlugIn Control" entry; 0 while none was obtained.
-extern int menuStart;
+extern HostLink host;
+
+// Lets go of the profile name; the callbacks and the menu id stay, since the
+// host hands them over only once.
+void releaseProfileName(HostLink &h);

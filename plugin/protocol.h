@@ -5,9 +5,14 @@
 // The user DRO that shows the arc voltage the device reports.
 enum { arcVoltageDro = 1000 };
 
-extern int cfgSent;                          // configuration sent on this connection
-extern char lastTelemetry[telemetryBufSize]; // last non-empty line from the device
-extern int lastTelemetryLen;
+// What the device said last. It outlives connections: the window shows it
+// until a new line replaces it.
+struct Telemetry {
+    char lastTelemetry[telemetryBufSize]; // last non-empty line, without its line feed
+    int lastTelemetryLen;
+};
+
+extern Telemetry telemetry;
 
 // One protocol step: configuration when due, host values in, one frame out,
 // then the telemetry bytes that have already arrived.

@@ -1,13 +1,20 @@
 #include "serial.h"
 
-#include "protocol.h"
+#include "line_settings.h"
 
 #include <cstdio>
 #include <cstring>
 
-HANDLE hSerial = INVALID_HANDLE_VALUE;
-char comPort[portNameSize];
-int connected = 0;
+SerialLink serialLink = {INVALID_HANDLE_VALUE, "", 0, 0, {}, dropNone};
+
+void startConnection(SerialLink &link, HANDLE port)
+{
+    link.hSerial = port;
+    link.connected = port != INVALID_HANDLE_VALUE ? 1 : 0;
+    link.cfgSent = 0; // a new connection gets the configuration sequence again
+    link.reader = {}; // a line cut by the last hang-up is not this one's
+    link.dropReason = dropNone;
+}
 
 static void devicePath(const char *name, char *path, size_t size)
 {
@@ -28,23 +35,34 @@ static HANDLE openPort(const char *name)
 // refuses any of them, with its code in GetLastError.
 static int configurePort(HANDLE port)
 {
-    // Start from the driver's current state so flow control and the XON/XOFF
-    // characters stay as the port has them; set only what the device needs.
     DCB dcb;
     memset(&dcb, 0, sizeof dcb);
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(port, &dcb))
         return 0;
-    dcb.BaudRate = CBR_19200; // the device's fixed line speed
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
+    setLineFormat(dcb);
+    // Every flag the link relies on is set here, whatever a terminal program
+    // used on this port before left behind: with XON/XOFF a noise byte 0x13
+    // from the device would stop every frame, with DSR sensitivity nothing
+    // would arrive, and NUL stripping would eat bytes.
+    dcb.fBinary = TRUE; // Windows supports binary mode only
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE; // no handshake of any kind
+    dcb.fOutxDsrFlow = FALSE;
     dcb.fDtrControl = DTR_CONTROL_DISABLE; // some boards reset on DTR: keep it low
-    dcb.fRtsControl = RTS_CONTROL_DISABLE; // no hardware handshake on this link
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE; // bytes arrive as sent, none replaced
+    dcb.fNull = FALSE;      // nor dropped
+    dcb.fRtsControl = RTS_CONTROL_DISABLE;
     // With abort-on-error a single framing or overrun error, likely beside a
     // plasma arc, fails every read and write until cleared, which would drop
     // the link; serialQueued clears such errors instead.
     dcb.fAbortOnError = FALSE;
+    // XonChar, XoffChar, XonLim, XoffLim, ErrorChar, EofChar and EvtChar
+    // stay as the driver reports them: no flag above uses them.
     if (!SetCommState(port, &dcb))
         return 0;
 
@@ -66,8 +84,8 @@ static int configurePort(HANDLE port)
 int serialOpen(const char *name)
 {
     serialClose();
-    snprintf(comPort, sizeof comPort, "%s", name);
-    HANDLE h = openPort(comPort);
+    snprintf(serialLink.comPort, sizeof serialLink.comPort, "%s", name);
+    HANDLE h = openPort(serialLink.comPort);
     if (h != INVALID_HANDLE_VALUE && !configurePort(h)) {
         // Settings unknown, time-outs maybe none: such a port could block the
         // host in every Update. Give it back and report why, as a failed open.
@@ -76,40 +94,48 @@ int serialOpen(const char *name)
         SetLastError(code);
         h = INVALID_HANDLE_VALUE;
     }
-    hSerial = h;
-    if (h == INVALID_HANDLE_VALUE)
+    if (h == INVALID_HANDLE_VALUE) {
+        serialLink.hSerial = h;
         return 0; // GetLastError still holds the failure's code for the caller
-
-    connected = 1;
-    cfgSent = 0; // a new connection gets the configuration sequence again
+    }
+    startConnection(serialLink, h);
     return 1;
 }
 
 void serialClose()
 {
-    if (hSerial != INVALID_HANDLE_VALUE) {
-        CloseHandle(hSerial);
-        hSerial = INVALID_HANDLE_VALUE;
+    if (serialLink.hSerial != INVALID_HANDLE_VALUE) {
+        CloseHandle(serialLink.hSerial);
+        serialLink.hSerial = INVALID_HANDLE_VALUE;
     }
-    connected = 0;
+    serialLink.connected = 0;
+}
+
+// Closes the link and leaves the window the reason.
+static void dropLink(LinkDrop why)
+{
+    serialClose();
+    InterlockedExchange(&serialLink.dropReason, why);
 }
 
 void serialWrite(const char *text)
 {
-    if (hSerial == INVALID_HANDLE_VALUE)
+    if (serialLink.hSerial == INVALID_HANDLE_VALUE)
         return;
+    DWORD size = static_cast<DWORD>(strlen(text));
     DWORD written = 0;
-    // A short write on time-out is not retried: the next frame supersedes it.
-    if (!WriteFile(hSerial, text, static_cast<DWORD>(strlen(text)), &written, nullptr))
+    if (!WriteFile(serialLink.hSerial, text, size, &written, nullptr))
         serialClose(); // the device has gone away
+    else if (written != size)
+        dropLink(dropShortWrite); // timed out part-way: the device takes no more
 }
 
 int serialRead(char *buf, int size)
 {
-    if (hSerial == INVALID_HANDLE_VALUE || size <= 0)
+    if (serialLink.hSerial == INVALID_HANDLE_VALUE || size <= 0)
         return 0;
     DWORD got = 0;
-    if (!ReadFile(hSerial, buf, static_cast<DWORD>(size), &got, nullptr)) {
+    if (!ReadFile(serialLink.hSerial, buf, static_cast<DWORD>(size), &got, nullptr)) {
         serialClose(); // the device has gone away
         return 0;
     }
@@ -119,19 +145,24 @@ int serialRead(char *buf, int size)
 int serialQueued(unsigned long *queued)
 {
     *queued = 0;
-    if (hSerial == INVALID_HANDLE_VALUE)
+    if (serialLink.hSerial == INVALID_HANDLE_VALUE)
         return 0;
     DWORD errors = 0;
     COMSTAT stat;
     memset(&stat, 0, sizeof stat);
     // Also clears a line error (framing, overrun, parity): the bytes around
     // it are just noise to the line reader, and the link goes on.
-    if (!ClearCommError(hSerial, &errors, &stat)) {
+    if (!ClearCommError(serialLink.hSerial, &errors, &stat)) {
         serialClose(); // as a failed read: the port is no longer usable
         return 0;
     }
     *queued = stat.cbInQue;
     return 1;
+}
+
+LinkDrop takeLinkDrop()
+{
+    return static_cast<LinkDrop>(InterlockedExchange(&serialLink.dropReason, dropNone));
 }
 
 void enumPorts(HWND comboBox)

@@ -3,27 +3,48 @@
 #include "convert.h"
 #include "bounds.h"
 
-#define THC_DEFINE_SETTING(type, var, key, def, source, number, saved) type var = def;
-THC_SETTINGS(THC_DEFINE_SETTING)
-#undef THC_DEFINE_SETTING
+Settings defaultSettings()
+{
+    Settings s;
+#define THC_SETTING_DEFAULT(type, var, key, def, source, number, saved) s.var = def;
+    THC_SETTINGS(THC_SETTING_DEFAULT)
+#undef THC_SETTING_DEFAULT
+    return s;
+}
 
-static Setting row(const char *key, double *number, double def, SettingSource source,
+Settings settings = defaultSettings();
+
+static Setting row(const char *key, double Settings::*number, double def, SettingSource source,
                    int hostNumber, bool saved)
 {
     return {key, number, nullptr, def, source, hostNumber, saved};
 }
 
-static Setting row(const char *key, int *flag, double def, SettingSource source, int hostNumber,
-                   bool saved)
+static Setting row(const char *key, int Settings::*flag, double def, SettingSource source,
+                   int hostNumber, bool saved)
 {
     return {key, nullptr, flag, def, source, hostNumber, saved};
 }
 
 #define THC_SETTING_ROW(type, var, key, def, source, number, saved) \
-    row(key, &var, def, source, number, saved),
+    row(key, &Settings::var, def, source, number, saved),
 const Setting settingRows[] = {THC_SETTINGS(THC_SETTING_ROW)};
 #undef THC_SETTING_ROW
 const size_t settingCount = sizeof settingRows / sizeof settingRows[0];
+
+double settingValue(const Settings &s, const Setting &row)
+{
+    return row.number ? s.*row.number : s.*row.flag;
+}
+
+// Doubles as they come; integers cut toward zero.
+static void storeValue(Settings &s, const Setting &row, double value)
+{
+    if (row.number)
+        s.*row.number = value;
+    else
+        s.*row.flag = truncToInt32(value);
+}
 
 double settingFromText(const char *text, double def)
 {
@@ -35,68 +56,32 @@ double settingFromText(const char *text, double def)
     return parseDecimal(text, true, &found);
 }
 
-void loadSettingsFrom(ReadTextFn read)
+void loadSettingsFrom(Settings &s, ReadTextFn read)
 {
     for (size_t i = 0; i < settingCount; ++i) {
-        const Setting &s = settingRows[i];
         char text[iniValueSize] = "";
-        read(s.key, text, sizeof text);
-        double value = settingFromText(text, s.def);
-        if (s.number)
-            *s.number = value;
-        else
-            *s.flag = truncToInt32(value);
+        read(settingRows[i].key, text, sizeof text);
+        storeValue(s, settingRows[i], settingFromText(text, settingRows[i].def));
     }
 }
 
-void saveSettingsTo(WriteTextFn write)
+void saveSettingsTo(const Settings &s, WriteTextFn write)
 {
     for (size_t i = 0; i < settingCount; ++i) {
-        const Setting &s = settingRows[i];
-        if (!s.saved)
+        if (!settingRows[i].saved)
             continue;
         char text[iniNumberSize];
-        formatDecimal3(s.number ? *s.number : *s.flag, text, sizeof text);
-        write(s.key, text);
+        formatDecimal3(settingValue(s, settingRows[i]), text, sizeof text);
+        write(settingRows[i].key, text);
     }
 }
 
-static void storeHostValue(const Setting &s, double value)
-{
-    if (s.number)
-        *s.number = value;
-    else
-        *s.flag = truncToInt32(value);
-}
-
-void readHostSettings(ReadDroFn getDro, ReadLedFn getLed)
+void readHostSettings(Settings &s, ReadDroFn getDro, ReadLedFn getLed)
 {
     for (size_t i = 0; getDro && i < settingCount; ++i)
         if (settingRows[i].source == fromDro)
-            storeHostValue(settingRows[i], getDro(settingRows[i].hostNumber));
+            storeValue(s, settingRows[i], getDro(settingRows[i].hostNumber));
     for (size_t i = 0; getLed && i < settingCount; ++i)
         if (settingRows[i].source == fromLed)
-            storeHostValue(settingRows[i], getLed(settingRows[i].hostNumber) ? 1 : 0);
-}
-
-FrameInput currentFrameInput()
-{
-    FrameInput in;
-    in.vSetpoint = cfgVSetpoint;
-    in.startDelay = cfgStartDelay;
-    in.ihs = cfgIHS;
-    in.stepsPerMM = cfgStepsPerMM;
-    in.velTHC = cfgVelTHC;
-    in.velProbe = cfgVelProbe;
-    in.velMinTHC = cfgVelMinTHC;
-    in.enableProbe = enableProbe;
-    in.enableArranca = enableArranca;
-    in.enableTransfer = enableTransfer;
-    in.enableReturn = enableReturn;
-    in.enableTHC = enableTHC;
-    in.invProbe = invProbe;
-    in.invReady = invReady;
-    in.invProbeEn = invProbeEn;
-    in.invDir = invDir;
-    return in;
+            storeValue(s, settingRows[i], getLed(settingRows[i].hostNumber) ? 1 : 0);
 }

@@ -2,21 +2,30 @@
 // save and the host read. No Win32: the storage and the host come in as
 // functions, so the same loops run on in-memory fakes in the tests.
 #pragma once
-#include "frame_format.h"
 #include "settings_list.h"
 
 #include <cstddef>
 
-#define THC_DECLARE_SETTING(type, var, key, def, source, number, saved) extern type var;
-THC_SETTINGS(THC_DECLARE_SETTING)
-#undef THC_DECLARE_SETTING
+// Every setting, one member each, as settings_list.h names them.
+struct Settings {
+#define THC_SETTING_MEMBER(type, var, key, def, source, number, saved) type var;
+    THC_SETTINGS(THC_SETTING_MEMBER)
+#undef THC_SETTING_MEMBER
+};
+
+// The plug-in's settings as they stand: loaded from the file, refreshed from
+// the host while connected, sent in every frame.
+extern Settings settings;
+
+// Every setting at its default.
+Settings defaultSettings();
 
 enum SettingSource { fromNowhere, fromDro, fromLed };
 
 struct Setting {
-    const char *key; // key in the settings file
-    double *number;  // the variable of a double setting, else null
-    int *flag;       // the variable of an integer setting, else null
+    const char *key;          // key in the settings file
+    double Settings::*number; // the member of a double setting, else null
+    int Settings::*flag;      // the member of an integer setting, else null
     double def;
     SettingSource source; // read from the host while connected
     int hostNumber;       // the DRO's or LED's number
@@ -25,6 +34,9 @@ struct Setting {
 
 extern const Setting settingRows[];
 extern const size_t settingCount;
+
+// A row's value in `s`, as a double.
+double settingValue(const Settings &s, const Setting &row);
 
 // Fills text (size bytes) with the value stored under key; "" when there is none.
 typedef void (*ReadTextFn)(const char *key, char *text, size_t size);
@@ -38,12 +50,9 @@ typedef int (*ReadLedFn)(int led);
 double settingFromText(const char *text, double def);
 
 // Every setting from the store; integers cut toward zero.
-void loadSettingsFrom(ReadTextFn read);
+void loadSettingsFrom(Settings &s, ReadTextFn read);
 // The saved settings, in row order, with three decimals.
-void saveSettingsTo(WriteTextFn write);
+void saveSettingsTo(const Settings &s, WriteTextFn write);
 // The DRO settings from getDro, then the LED settings from getLed as 1 or 0;
 // a null function leaves its settings as they are.
-void readHostSettings(ReadDroFn getDro, ReadLedFn getLed);
-
-// The settings as they stand, for the frame and the readable text.
-FrameInput currentFrameInput();
+void readHostSettings(Settings &s, ReadDroFn getDro, ReadLedFn getLed);

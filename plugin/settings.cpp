@@ -9,17 +9,17 @@ char iniPath[iniPathSize];
 
 static const char section[] = "THC-Config";
 
-void getIniPath()
+void fixIniPath()
 {
-    if (iniPath[0] || !ProfileName)
+    if (iniPath[0] || !host.ProfileName)
         return;
-    deriveIniPath(ProfileName, iniPath, sizeof iniPath);
+    deriveIniPath(host.ProfileName, iniPath, sizeof iniPath);
 }
 
 static void readIniText(const char *key, char *text, size_t size)
 {
     text[0] = '\0';
-    getIniPath();
+    fixIniPath();
     if (!iniPath[0])
         return; // no profile named yet: nothing to read from
     GetPrivateProfileStringA(section, key, "", text, static_cast<DWORD>(size), iniPath);
@@ -27,12 +27,12 @@ static void readIniText(const char *key, char *text, size_t size)
 
 static void writeIniText(const char *key, const char *text)
 {
-    getIniPath();
+    fixIniPath();
     if (!iniPath[0])
         return; // never named: there is no file to write to
     WritePrivateProfileStringA(section, key, text, iniPath);
 }
 
-void loadSettings() { loadSettingsFrom(readIniText); }
+void loadSettings() { loadSettingsFrom(settings, readIniText); }
 
-void saveSettings() { saveSettingsTo(writeIniText); }
+void saveSettings() { saveSettingsTo(settings, writeIniText); }

@@ -7,7 +7,9 @@
 // Empty until a profile name fixes it; then fixed for the life of the module.
 extern char iniPath[iniPathSize];
 
-void getIniPath();
+// Derives the settings file's path from the profile name, the first time
+// there is one; later names leave it as it is.
+void fixIniPath();
 
 // All sixteen settings from the file (SetProName) / the saved ones to it (StopPlug).
 void loadSettings();

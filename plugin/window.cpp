@@ -4,16 +4,10 @@
 #include "protocol.h"
 #include "serial.h"
 #include "settings.h"
-#include "status_text.h"
 
 #include <cstdio>
 
-HWND hWnd = 0;
-HWND hCombo = 0;
-HWND hStatusLbl = 0;
-HWND hTxView = 0;
-HWND hRxView = 0;
-HFONT hFont = 0;
+LinkWindow linkWindow = {};
 
 static const UINT_PTR refreshTimer = 1;
 static const UINT refreshMs = 100;
@@ -25,8 +19,6 @@ static const UINT destroyWaitMs = 5000;
 // Each window keeps its own font here, so a window destroyed late frees its
 // font and not that of a newer window.
 static const char fontProp[] = "THCPluginV5.font";
-
-static HeldStatus heldStatus; // why the last connect did nothing, while it stands
 
 // The window class and styles of each kind of control.
 struct KindClass {
@@ -48,11 +40,43 @@ static HWND addControl(HWND parent, const LinkControlRow &row)
                            nullptr);
 }
 
+// The port the list shows as chosen, into port; false when none is, or when
+// the entry would not fit (CB_GETLBTEXT takes no buffer size).
+static bool chosenPort(char (&port)[listEntrySize])
+{
+    HWND combo = linkWindow.hCombo;
+    int sel = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+    LRESULT len = sel == CB_ERR ? CB_ERR : SendMessageA(combo, CB_GETLBTEXTLEN, sel, 0);
+    if (len == CB_ERR || len >= static_cast<LRESULT>(sizeof port))
+        return false;
+    SendMessageA(combo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(port));
+    return true;
+}
+
+// The ports that open now, the chosen one still chosen when it is among them:
+// an adapter plugged in since the last look shows up.
+static void refreshPortList()
+{
+    char port[listEntrySize];
+    bool had = chosenPort(port);
+    enumPorts(linkWindow.hCombo);
+    if (!had)
+        return;
+    LRESULT at = SendMessageA(linkWindow.hCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(port));
+    if (at != CB_ERR)
+        SendMessageA(linkWindow.hCombo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
 void showWindow()
 {
-    if (hWnd) {
-        ShowWindow(hWnd, SW_SHOW);
-        SetForegroundWindow(hWnd);
+    if (linkWindow.hWnd) {
+        // A port held by our own link would not open for the list: keep the
+        // list as it is while connected.
+        if (!serialLink.connected)
+            refreshPortList();
+        ShowWindow(linkWindow.hWnd, SW_SHOW);
+        SetForegroundWindow(linkWindow.hWnd);
         return;
     }
     HINSTANCE inst = GetModuleHandleA(nullptr);
@@ -68,44 +92,46 @@ void showWindow()
     if (GetClassInfoA(inst, linkWindowClass, &existing) && existing.lpfnWndProc != WndProc)
         UnregisterClassA(linkWindowClass, inst);
     RegisterClassA(&wc); // fails harmlessly when an earlier window registered it
-    hWnd = CreateWindowExA(0, linkWindowClass, linkWindowTitle,
-                           WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
-                           linkWindowWidth, linkWindowHeight, nullptr, nullptr, inst, nullptr);
-    if (hWnd)
-        ShowWindow(hWnd, SW_SHOW);
+    linkWindow.hWnd =
+        CreateWindowExA(0, linkWindowClass, linkWindowTitle,
+                        WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
+                        linkWindowWidth, linkWindowHeight, nullptr, nullptr, inst, nullptr);
+    if (linkWindow.hWnd)
+        ShowWindow(linkWindow.hWnd, SW_SHOW);
 }
 
 static void onCreate(HWND hwnd)
 {
-    hFont = CreateFontA(viewFontHeight, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                        viewFontFace);
-    SetPropA(hwnd, fontProp, hFont);
+    LinkWindow &w = linkWindow;
+    w.hFont = CreateFontA(viewFontHeight, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                          viewFontFace);
+    SetPropA(hwnd, fontProp, w.hFont);
     HWND made[linkControlCount];
     for (int i = 0; i < linkControlCount; ++i) {
         made[i] = addControl(hwnd, linkControls[i]);
         if (i == ctlPortList)
             enumPorts(made[i]); // filled before the buttons exist
     }
-    hCombo = made[ctlPortList];
-    hStatusLbl = made[ctlStatus];
-    hTxView = made[ctlTxView];
-    hRxView = made[ctlRxView];
-    SendMessageA(hTxView, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
-    SendMessageA(hRxView, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
+    w.hCombo = made[ctlPortList];
+    w.hStatusLbl = made[ctlStatus];
+    w.hTxView = made[ctlTxView];
+    w.hRxView = made[ctlRxView];
+    SendMessageA(w.hTxView, WM_SETFONT, reinterpret_cast<WPARAM>(w.hFont), TRUE);
+    SendMessageA(w.hRxView, WM_SETFONT, reinterpret_cast<WPARAM>(w.hFont), TRUE);
     SetTimer(hwnd, refreshTimer, refreshMs, nullptr);
 }
 
 static void onTimer()
 {
-    if (hWnd && IsWindowVisible(hWnd))
+    if (linkWindow.hWnd && IsWindowVisible(linkWindow.hWnd))
         updateDisp();
 }
 
 static void onCommand(HWND hwnd, int id)
 {
     if (id == idConnect || id == idDisconnect || id == idConnectAndClose || id == idDisconnect2)
-        releaseStatus(heldStatus); // the operator acts again: the link state speaks
+        releaseStatus(linkWindow.heldStatus); // the operator acts again: the link state speaks
     switch (id) {
     case idConnect:
         doConnect();
@@ -127,10 +153,9 @@ static void onDestroy(HWND hwnd)
 {
     if (HANDLE font = RemovePropA(hwnd, fontProp))
         DeleteObject(font);
-    if (hwnd != hWnd && hWnd)
+    if (hwnd != linkWindow.hWnd && linkWindow.hWnd)
         return; // an older window that went late: the current one stays
-    hWnd = hCombo = hStatusLbl = hTxView = hRxView = 0;
-    hFont = 0;
+    linkWindow = LinkWindow();
 }
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -160,50 +185,53 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void updateDisp()
-{
-    if (!hWnd || !IsWindowVisible(hWnd))
-        return;
-    char text[statusTextSize];
-    refreshStatus(heldStatus, connected, comPort, text, sizeof text);
-    SetWindowTextA(hStatusLbl, text);
-
-    if (hTxView) {
-        char tx[readableBufSize];
-        if (connected)
-            formatReadable(currentFrameInput(), tx, sizeof tx);
-        else
-            snprintf(tx, sizeof tx, "%s", textNoLink);
-        SetWindowTextA(hTxView, tx);
-    }
-    if (hRxView && lastTelemetryLen > 0) {
-        char rx[sizeof lastTelemetry];
-        if (connected)
-            formatRxLine(lastTelemetry, rx, sizeof rx);
-        else
-            snprintf(rx, sizeof rx, "%s", textNoLink);
-        SetWindowTextA(hRxView, rx);
-    }
-}
-
 // A status message that the next ticks leave standing.
 static void showHeld(const char *text)
 {
-    holdStatus(heldStatus, text, connected);
-    SetWindowTextA(hStatusLbl, text);
+    holdStatus(linkWindow.heldStatus, text, serialLink.connected);
+    SetWindowTextA(linkWindow.hStatusLbl, text);
+}
+
+void updateDisp()
+{
+    LinkWindow &w = linkWindow;
+    if (!w.hWnd || !IsWindowVisible(w.hWnd))
+        return;
+    // A link that Update closed for a reason the operator should know.
+    if (takeLinkDrop() == dropShortWrite) {
+        char why[statusTextSize];
+        snprintf(why, sizeof why, textWriteStalledFormat, serialLink.comPort);
+        holdStatus(w.heldStatus, why, serialLink.connected);
+    }
+    char text[statusTextSize];
+    refreshStatus(w.heldStatus, serialLink.connected, serialLink.comPort, text, sizeof text);
+    SetWindowTextA(w.hStatusLbl, text);
+
+    if (w.hTxView) {
+        char tx[readableBufSize];
+        if (serialLink.connected)
+            formatReadable(settings, tx, sizeof tx);
+        else
+            snprintf(tx, sizeof tx, "%s", textNoLink);
+        SetWindowTextA(w.hTxView, tx);
+    }
+    if (w.hRxView && telemetry.lastTelemetryLen > 0) {
+        char rx[sizeof telemetry.lastTelemetry];
+        if (serialLink.connected)
+            formatRxLine(telemetry.lastTelemetry, rx, sizeof rx);
+        else
+            snprintf(rx, sizeof rx, "%s", textNoLink);
+        SetWindowTextA(w.hRxView, rx);
+    }
 }
 
 void doConnect()
 {
-    int sel = static_cast<int>(SendMessageA(hCombo, CB_GETCURSEL, 0, 0));
-    // CB_GETLBTEXT takes no buffer size: check the entry fits before fetching.
-    LRESULT len = sel == CB_ERR ? CB_ERR : SendMessageA(hCombo, CB_GETLBTEXTLEN, sel, 0);
     char port[listEntrySize];
-    if (len == CB_ERR || len >= static_cast<LRESULT>(sizeof port)) {
+    if (!chosenPort(port)) {
         showHeld(textChoosePort);
         return;
     }
-    SendMessageA(hCombo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(port));
     if (serialOpen(port)) {
         updateDisp();
         return;
@@ -220,37 +248,60 @@ void doDisconnect()
     updateDisp();
 }
 
-void closeLinkWindow(bool unloading)
+// From a thread other than the window's: that one is asked to destroy it,
+// and waited for a bounded time; a request it has not taken by then is
+// dropped, so it is posted again for that thread to carry out when it takes
+// messages again.
+static void askToDestroy(HWND w)
 {
-    HWND w = hWnd;
-    if (!w)
-        return;
-    hWnd = 0;
-    // DestroyWindow only works on the thread that created the window.
-    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
-        DestroyWindow(w);
-        return;
-    }
-    // From any other thread that one is asked to, and waited for a bounded
-    // time; a request it has not taken by then is dropped, so it is posted
-    // again for that thread to carry out when it takes messages again.
-    if (!unloading) {
-        if (!SendMessageTimeoutA(w, msgDestroySelf, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                                 destroyWaitMs, nullptr) &&
-            IsWindow(w))
-            PostMessageA(w, msgDestroySelf, 0, 0);
-        return;
-    }
-    // This code is about to go: first the window and its class fall back to
-    // the default procedure, so that no message, tick or late close can
-    // reach it; then the default procedure closes the window.
+    if (!SendMessageTimeoutA(w, msgDestroySelf, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, destroyWaitMs,
+                             nullptr) &&
+        IsWindow(w))
+        PostMessageA(w, msgDestroySelf, 0, 0);
+}
+
+// Leaves a window to the default procedure, which then closes it: no
+// message, tick or late close reaches this module's code afterwards. On the
+// window's own thread it goes at once. From another thread the current
+// window is waited for (a bounded time) so that its font can go too; one
+// that an earlier stop already left to its thread is only told to close.
+static void detachWindow(HWND w, bool wait)
+{
     HANDLE font = GetPropA(w, fontProp);
     SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
     SetClassLongPtrA(w, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
-    if (!SendMessageTimeoutA(w, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, destroyWaitMs,
-                             nullptr) &&
-        IsWindow(w))
+    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+        DestroyWindow(w);
+    else if (!wait || !SendMessageTimeoutA(w, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                           destroyWaitMs, nullptr))
         PostMessageA(w, WM_CLOSE, 0, 0);
     if (!IsWindow(w) && font)
         DeleteObject(font); // not while a window that outlives us may still draw with it
+}
+
+// Every window of our class in this process, whichever thread and whichever
+// load of the plug-in made it.
+static BOOL CALLBACK detachIfOurs(HWND w, LPARAM current)
+{
+    char cls[sizeof linkWindowClass + 1] = "";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == GetCurrentProcessId() && GetClassNameA(w, cls, sizeof cls) &&
+        lstrcmpA(cls, linkWindowClass) == 0)
+        detachWindow(w, reinterpret_cast<HWND>(current) == w);
+    return TRUE;
+}
+
+void closeLinkWindow(bool unloading)
+{
+    HWND w = linkWindow.hWnd;
+    linkWindow.hWnd = 0;
+    if (w && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
+        DestroyWindow(w); // our own thread: at once
+        w = 0;
+    } else if (w && !unloading) {
+        askToDestroy(w);
+    }
+    if (unloading)
+        EnumWindows(detachIfOurs, reinterpret_cast<LPARAM>(w));
 }

@@ -72,3 +72,5 @@ constexpr char textPortMissingFormat[] = "Error: %s no existe";
 constexpr char textAccessDeniedFormat[] = "Error: %s acceso denegado";
 constexpr char textPortBusyFormat[] = "Error: %s ya esta en uso";
 constexpr char textOpenErrorFormat[] = "Error al abrir %s (codigo %lu)"; // port, code
+// The port took only part of a line: the device or its adapter stopped reading.
+constexpr char textWriteStalledFormat[] = "Error: %s no acepta datos";

@@ -11,22 +11,24 @@ namespace {
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-FrameInput defaults()
+// The defaults, pinned here on purpose: the frame below is the device's
+// reference frame for them.
+Settings defaults()
 {
-    FrameInput in;
-    in.vSetpoint = 140.0;
-    in.startDelay = 0.5;
-    in.ihs = 7.0;
-    in.stepsPerMM = 500.0;
-    in.velTHC = 90.0;
-    in.velProbe = 70.0;
-    in.velMinTHC = 10.0;
+    Settings in;
+    in.cfgVSetpoint = 140.0;
+    in.cfgStartDelay = 0.5;
+    in.cfgIHS = 7.0;
+    in.cfgStepsPerMM = 500.0;
+    in.cfgVelTHC = 90.0;
+    in.cfgVelProbe = 70.0;
+    in.cfgVelMinTHC = 10.0;
     in.enableProbe = in.enableArranca = in.enableTransfer = in.enableReturn = in.enableTHC = 1;
     in.invProbe = in.invReady = in.invProbeEn = in.invDir = 0;
     return in;
 }
 
-std::string frame(const FrameInput &in)
+std::string frame(const Settings &in)
 {
     char buf[frameBufSize];
     int n = formatFrame(in, buf, sizeof buf);
@@ -34,7 +36,7 @@ std::string frame(const FrameInput &in)
     return buf;
 }
 
-std::string readable(const FrameInput &in)
+std::string readable(const Settings &in)
 {
     char buf[readableBufSize];
     formatReadable(in, buf, sizeof buf);
@@ -43,16 +45,31 @@ std::string readable(const FrameInput &in)
 
 TEST(PluginFrame, StepPeriodReferenceValues)
 {
-    // The rate r = ((p-1)*98333)/99 + 1667 reaches zero near p = -0.678.
+    // The rate r = ((p-1)*98333)/99 + 1667 reaches zero near p = -0.678: just
+    // above that the quotient would pass the int32 range.
     double tinyRate = 1.0 + (0.0001 - 1667.0) * 99.0 / 98333.0;
     struct {
         double percent;
         int period;
     } cases[] = {
-        {1, 5998},   {10, 942},  {50, 198},  {70, 142},  {90, 111},       {99, 101},
-        {100, 100},  {150, 100}, {1e9, 100}, {0, 14842}, {tinyRate, 100}, // quotient past the int32 range
-        {-5, 100},                                                        // rate below zero
-        {-inf, 100}, {inf, 100}, {nan, 100},
+        {1, 5998},
+        {10, 942},
+        {50, 198},
+        {70, 142},
+        {90, 111},
+        {99, 101},
+        {100, 100},
+        {150, 100},
+        {1e9, 100},
+        {inf, 100},
+        {0, 14842},
+        {-0.0, 14842},
+        // Below 0 % or no number at all is the slowest speed, never the fastest.
+        {tinyRate, 14842},
+        {-5, 14842},
+        {-1e300, 14842},
+        {-inf, 14842},
+        {nan, 14842},
     };
     for (const auto &c : cases)
         EXPECT_EQ(stepPeriod(c.percent), c.period) << c.percent;
@@ -65,27 +82,27 @@ TEST(PluginFrame, DefaultFrame)
 
 TEST(PluginFrame, FieldsTruncateAndSaturate)
 {
-    FrameInput in = defaults();
-    in.vSetpoint = 99.9;
-    in.startDelay = 0.0005;
-    in.ihs = -1.5;
+    Settings in = defaults();
+    in.cfgVSetpoint = 99.9;
+    in.cfgStartDelay = 0.0005;
+    in.cfgIHS = -1.5;
     EXPECT_EQ(frame(in), "99,0,-750,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
 
     in = defaults();
-    in.vSetpoint = 1e12;
-    in.startDelay = -1e12;
-    in.ihs = nan;
+    in.cfgVSetpoint = 1e12;
+    in.cfgStartDelay = -1e12;
+    in.cfgIHS = nan;
     EXPECT_EQ(frame(in), "2147483647,-2147483648,0,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
 
     in = defaults();
-    in.ihs = 1e200;
-    in.stepsPerMM = 1e200; // product is infinite
+    in.cfgIHS = 1e200;
+    in.cfgStepsPerMM = 1e200; // product is infinite
     EXPECT_EQ(frame(in), "140,500,2147483647,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
 }
 
 TEST(PluginFrame, FlagsAndInversionsInTheirFields)
 {
-    FrameInput in = defaults();
+    Settings in = defaults();
     in.enableProbe = 0;
     in.enableTransfer = 2; // as read from a hand-edited file, before any LED refresh
     in.enableTHC = 0;
@@ -98,9 +115,9 @@ TEST(PluginFrame, FlagsAndInversionsInTheirFields)
 
 TEST(PluginFrame, LongestFrameIsNeverCut)
 {
-    FrameInput in = defaults();
-    in.vSetpoint = in.startDelay = in.ihs = -1e300;
-    in.stepsPerMM = 1.0;
+    Settings in = defaults();
+    in.cfgVSetpoint = in.cfgStartDelay = in.cfgIHS = -1e300;
+    in.cfgStepsPerMM = 1.0;
     in.enableProbe = in.enableArranca = in.enableTransfer = in.enableReturn = in.enableTHC =
         -2147483647 - 1;
     in.invProbe = in.invReady = in.invProbeEn = in.invDir = -2147483647 - 1;
@@ -114,19 +131,23 @@ TEST(PluginFrame, ReadableText)
 {
     EXPECT_EQ(readable(defaults()), "140,500,3500,90%,70%,10%,1,1,1,1,0,1,0,0,0,0,0,0,0");
 
-    FrameInput in = defaults();
-    in.velTHC = 99.9;
-    in.velProbe = nan;
-    in.velMinTHC = -1e20;
+    Settings in = defaults();
+    in.cfgVelTHC = 99.9;
+    in.cfgVelProbe = nan;
+    in.cfgVelMinTHC = -5;
     in.invReady = 1; // the readable text never shows the inversions
-    EXPECT_EQ(readable(in), "140,500,3500,99%,0%,-2147483648%,1,1,1,1,0,1,0,0,0,0,0,0,0");
+    // The speeds as they were sent: below 0 % and NaN went out as 0 %.
+    EXPECT_EQ(readable(in), "140,500,3500,99%,0%,0%,1,1,1,1,0,1,0,0,0,0,0,0,0");
+    in.cfgVelTHC = 150;
+    in.cfgVelProbe = 1e20;
+    EXPECT_EQ(readable(in), "140,500,3500,150%,2147483647%,0%,1,1,1,1,0,1,0,0,0,0,0,0,0");
 }
 
 TEST(PluginFrame, ReadableTextIsCutAt127)
 {
-    FrameInput in = defaults();
-    in.vSetpoint = in.startDelay = in.velTHC = in.velProbe = in.velMinTHC = -1e300;
-    in.ihs = -1e300;
+    Settings in = defaults();
+    in.cfgVSetpoint = in.cfgStartDelay = in.cfgIHS = -1e300;
+    in.cfgVelTHC = in.cfgVelProbe = in.cfgVelMinTHC = 1e300;
     in.enableProbe = in.enableArranca = in.enableTransfer = in.enableReturn = in.enableTHC =
         -2147483647 - 1;
     char buf[readableBufSize];
@@ -139,7 +160,7 @@ TEST(PluginFrame, ReadableTextIsCutAt127)
 
 TEST(PluginFrame, ConfigurationSequence)
 {
-    FrameInput in = defaults();
+    Settings in = defaults();
     in.invReady = 1;
     const char *expected[] = {
         "CFG:START_IN,NORMAL\n", "CFG:START_OUT,NORMAL\n", "CFG:READY,INVERTED\n",
@@ -162,16 +183,16 @@ TEST(PluginFrame, ConfigurationSequence)
 TEST(PluginFrame, EachInversionFlagPicksItsOwnLine)
 {
     struct {
-        int FrameInput::*flag;
+        int Settings::*flag;
         int line;
     } cases[] = {
-        {&FrameInput::invReady, 2},
-        {&FrameInput::invProbe, 5},
-        {&FrameInput::invDir, 9},
-        {&FrameInput::invProbeEn, 10},
+        {&Settings::invReady, 2},
+        {&Settings::invProbe, 5},
+        {&Settings::invDir, 9},
+        {&Settings::invProbeEn, 10},
     };
     for (const auto &c : cases) {
-        FrameInput in = defaults();
+        Settings in = defaults();
         in.*c.flag = -1; // any non-zero value inverts
         for (int i = 0; i < cfgLineCount - 1; ++i) {
             char buf[cfgLineBufSize];

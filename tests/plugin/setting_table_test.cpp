@@ -40,12 +40,14 @@ int ledFake(int led)
     return led == 1001 ? 0 : led; // any non-zero counts as on
 }
 
-// The value a row's variable holds now.
+Settings loaded; // what the loops work on
+
+// The value a row's setting holds now.
 double valueOf(const char *key)
 {
     for (size_t i = 0; i < settingCount; ++i)
         if (std::string(settingRows[i].key) == key)
-            return settingRows[i].number ? *settingRows[i].number : *settingRows[i].flag;
+            return settingValue(loaded, settingRows[i]);
     ADD_FAILURE() << "no setting " << key;
     return -12345;
 }
@@ -57,12 +59,13 @@ class SettingTable : public ::testing::Test {
         stored.clear();
         written.clear();
         hostCalls.clear();
-        loadSettingsFrom(readFake); // an empty file: every default
+        loadSettingsFrom(loaded, readFake); // an empty file: every default
     }
 };
 
 TEST_F(SettingTable, EmptyFileGivesTheDefaults)
 {
+    // Pinned here on purpose, as the settings file documents them.
     struct {
         const char *key;
         double value;
@@ -75,12 +78,12 @@ TEST_F(SettingTable, EmptyFileGivesTheDefaults)
     ASSERT_EQ(settingCount, sizeof defaults / sizeof defaults[0]);
     for (const auto &d : defaults)
         EXPECT_EQ(valueOf(d.key), d.value) << d.key;
-    // The frame sees the same values.
-    FrameInput in = currentFrameInput();
-    EXPECT_EQ(in.vSetpoint, 140.0);
-    EXPECT_EQ(in.stepsPerMM, 500.0);
-    EXPECT_EQ(in.enableTHC, 1);
-    EXPECT_EQ(in.invDir, 0);
+    // The plug-in starts from the same values before any file is read.
+    Settings start = defaultSettings();
+    for (size_t i = 0; i < settingCount; ++i)
+        EXPECT_EQ(settingValue(start, settingRows[i]), settingValue(loaded, settingRows[i]))
+            << settingRows[i].key;
+    EXPECT_EQ(settings.cfgVSetpoint, 140.0);
 }
 
 TEST_F(SettingTable, StoredTextsAsTheyLoad)
@@ -99,7 +102,7 @@ TEST_F(SettingTable, StoredTextsAsTheyLoad)
     };
     for (const auto &c : cases) {
         stored = {{c.key, c.text}};
-        loadSettingsFrom(readFake);
+        loadSettingsFrom(loaded, readFake);
         EXPECT_EQ(valueOf(c.key), c.value) << c.key << "=" << c.text;
     }
 }
@@ -111,9 +114,9 @@ TEST_F(SettingTable, SaveWritesTheSevenNumbersInOrderAndReadsBack)
               {"ProbeEnable", "0"},
               {"InvDir", "1"},
               {"StepsPerMM", "1e3"}};
-    loadSettingsFrom(readFake);
+    loadSettingsFrom(loaded, readFake);
     stored.clear();
-    saveSettingsTo(writeFake);
+    saveSettingsTo(loaded, writeFake);
     std::vector<std::pair<std::string, std::string>> expected = {
         {"VSetpoint", "150.250"},   {"StartDelay", "0.500"}, {"IHS", "-1.500"},
         {"VelTHC", "90.000"},       {"VelProbe", "70.000"},  {"VelMinTHC", "10.000"},
@@ -122,7 +125,7 @@ TEST_F(SettingTable, SaveWritesTheSevenNumbersInOrderAndReadsBack)
     EXPECT_EQ(written, expected); // no flag is ever written
 
     // What was saved loads as the same values.
-    loadSettingsFrom(readFake);
+    loadSettingsFrom(loaded, readFake);
     EXPECT_EQ(valueOf("VSetpoint"), 150.25);
     EXPECT_EQ(valueOf("IHS"), -1.5);
     EXPECT_EQ(valueOf("ProbeEnable"), 1); // not saved: the default again
@@ -131,8 +134,8 @@ TEST_F(SettingTable, SaveWritesTheSevenNumbersInOrderAndReadsBack)
 TEST_F(SettingTable, HostReadAsksDrosThenLedsInOrder)
 {
     stored = {{"StepsPerMM", "400"}, {"InvReady", "1"}};
-    loadSettingsFrom(readFake);
-    readHostSettings(droFake, ledFake);
+    loadSettingsFrom(loaded, readFake);
+    readHostSettings(loaded, droFake, ledFake);
     EXPECT_EQ(hostCalls,
               (std::vector<int>{1006, 1001, 1002, 1003, 1004, 1007, 1000, 1001, 1002, 1003, 1005}));
     struct {
@@ -155,11 +158,11 @@ TEST_F(SettingTable, HostReadAsksDrosThenLedsInOrder)
 TEST_F(SettingTable, MissingHostCallbacksLeaveTheirSettings)
 {
     stored = {{"VSetpoint", "99"}, {"Transfer", "5"}};
-    loadSettingsFrom(readFake);
-    readHostSettings(nullptr, ledFake);
+    loadSettingsFrom(loaded, readFake);
+    readHostSettings(loaded, nullptr, ledFake);
     EXPECT_EQ(valueOf("VSetpoint"), 99.0);
     EXPECT_EQ(valueOf("Transfer"), 1);
-    readHostSettings(droFake, nullptr);
+    readHostSettings(loaded, droFake, nullptr);
     EXPECT_EQ(valueOf("VSetpoint"), 1006.25);
     EXPECT_EQ(valueOf("ArrancaPlasma"), 0);
 }

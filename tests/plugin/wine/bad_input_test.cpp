@@ -245,6 +245,7 @@ class PluginBadSettings : public PluginHost {
         thcHostReset();
         std::string error;
         ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+        ASSERT_TRUE(spyOnSerial(plugin.module));
         thcHandCallbacks(plugin, {true, false, false, false});
     }
     // Connects and returns the first frame, the line after the configuration.
@@ -266,8 +267,6 @@ class PluginBadSettings : public PluginHost {
         return firstFrame();
     }
 };
-
-const char defaultFrame[] = "140,500,3500,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n";
 
 TEST_F(PluginBadSettings, GarbageAndMissingSectionGiveTheDefaults)
 {
@@ -296,8 +295,8 @@ TEST_F(PluginBadSettings, HugeNumbersSaturateAndSaveBackUnchanged)
         "ProbeEnable=99999999999\r\nArrancaPlasma=-99999999999\r\nTransfer=1e300\r\n"
         "InvProbe=99999999999\r\nInvDir=-1e300\r\n";
     // Integers saturate at the 32-bit limits; a speed past any sense gives
-    // the shortest step period, 100, and a speed near 0 that of 0 %.
-    const std::string frame = "2147483647,-2147483648,2147483647,100,100,14842,2147483647,"
+    // the shortest step period, 100, and one below 0 or near 0 that of 0 %.
+    const std::string frame = "2147483647,-2147483648,2147483647,100,14842,14842,2147483647,"
                               "-2147483648,2147483647,1,0,1,2147483647,0,0,-2147483648,0,0,0\n";
     EXPECT_EQ(loadedFrame("huge", ini), frame);
 
@@ -339,9 +338,7 @@ TEST_F(PluginBadSettings, CommaLocaleInTheHostChangesNoNumber)
     std::string frame = loadedFrame("comma", ini);
     // Telemetry: the voltage keeps its fraction.
     thcHandCallbacks(plugin, {true, false, true, false});
-    deviceWrite(device, "V:123.4 ARC\n");
-    Sleep(300); // time for the bytes to cross the pty pair
-    plugin.Update();
+    ASSERT_TRUE(deviceSays("V:123.4 ARC\n"));
     double volts = thcHostDro(1000);
     plugin.StopPlug();
     setlocale(LC_ALL, "C");

@@ -1,5 +1,7 @@
 #include "device.h"
 
+#include "line_settings.h"
+
 #include <cstring>
 
 HANDLE deviceOpen(const char *port)
@@ -13,10 +15,7 @@ HANDLE deviceOpen(const char *port)
     memset(&dcb, 0, sizeof dcb);
     dcb.DCBlength = sizeof dcb;
     GetCommState(h, &dcb);
-    dcb.BaudRate = CBR_19200;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
+    setLineFormat(dcb); // the plug-in's line
     SetCommState(h, &dcb);
     // Reads return at once with whatever has arrived.
     COMMTIMEOUTS t;

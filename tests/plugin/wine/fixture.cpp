@@ -1,5 +1,8 @@
 #include "fixture.h"
 
+#include "bounds.h"
+#include "convert.h"
+
 #include <fstream>
 
 std::string env(const char *name)
@@ -24,6 +27,19 @@ std::vector<std::string> fileLines(const std::string &path)
     return lines;
 }
 
+std::vector<std::string> savedIniLines(const Settings &values)
+{
+    std::vector<std::string> lines = {"[THC-Config]"};
+    for (size_t i = 0; i < settingCount; ++i) {
+        if (!settingRows[i].saved)
+            continue;
+        char number[iniNumberSize];
+        formatDecimal3(settingValue(values, settingRows[i]), number, sizeof number);
+        lines.push_back(std::string(settingRows[i].key) + "=" + number);
+    }
+    return lines;
+}
+
 std::string windowText(HWND window) { return windowTextOf(window); }
 
 void PluginHost::SetUp()
@@ -33,6 +49,7 @@ void PluginHost::SetUp()
     ASSERT_TRUE(mach3);
     std::string error;
     ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+    ASSERT_TRUE(spyOnSerial(plugin.module));
     thcHandCallbacks(plugin);
 }
 
@@ -118,4 +135,30 @@ void PluginHost::openDevice(const std::string &port)
     device = deviceOpen(port.c_str());
     ASSERT_NE(device, INVALID_HANDLE_VALUE) << port;
     deviceRead(device, 50);
+}
+
+bool PluginHost::deviceSays(const std::string &bytes, HANDLE from)
+{
+    unsigned long before = serialSpy().bytesRead;
+    deviceWrite(from == INVALID_HANDLE_VALUE ? device : from, bytes);
+    DWORD start = GetTickCount();
+    while (serialSpy().bytesRead - before < bytes.size()) {
+        if (GetTickCount() - start > 5000)
+            return false;
+        plugin.Update();
+        Sleep(5);
+    }
+    return true;
+}
+
+bool PluginHost::updateUntil(const std::function<bool()> &done)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 20000)
+            return false;
+        plugin.Update();
+        thcPumpMessages(0);
+    }
+    return true;
 }

@@ -3,16 +3,28 @@
 #pragma once
 #include "device.h"
 #include "link_window.h"
+#include "serial_spy.h"
+#include "setting_table.h"
 #include "testhost.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 std::string env(const char *name);                           // "" when unset
 std::string testFile(const std::string &name);               // a path in the scratch folder
 std::vector<std::string> fileLines(const std::string &path); // CR LF stripped
+
+// The settings file's lines after a stop that saved the given values, from
+// the settings table: the defaults when `values` is empty.
+std::vector<std::string> savedIniLines(const Settings &values = defaultSettings());
+
+// The device's frame for the default settings, and the TX view's text of it.
+// Pinned here once, on purpose: these are the device's reference values.
+const char defaultFrame[] = "140,500,3500,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n";
+const char defaultTxView[] = "140,500,3500,90%,70%,10%,1,1,1,1,0,1,0,0,0,0,0,0,0";
 
 class PluginHost : public ::testing::Test {
   protected:
@@ -39,6 +51,12 @@ class PluginHost : public ::testing::Test {
     bool connectTo(const std::string &port);
     // Opens the device's end of the plug-in's pair, drained of old bytes.
     void openDevice(const std::string &port);
+    // The device sends `bytes` (from `from`, else the device's end); the host
+    // calls Update until the plug-in has read them all, 5 s at most. False
+    // when it had not by then.
+    bool deviceSays(const std::string &bytes, HANDLE from = INVALID_HANDLE_VALUE);
+    // Calls Update, taking messages, until `done` holds, 20 s at most.
+    bool updateUntil(const std::function<bool()> &done);
 };
 
 std::string windowText(HWND window);

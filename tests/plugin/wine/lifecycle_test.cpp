@@ -91,10 +91,7 @@ TEST_F(PluginLifecycle, FixedAnswersAndIgnoredEntryPoints)
     EXPECT_TRUE(thcHostLog().empty());
     plugin.StopPlug();
     // The settings they could have touched are saved unchanged.
-    EXPECT_EQ(fileLines(ini),
-              (std::vector<std::string>{"[THC-Config]", "VSetpoint=140.000", "StartDelay=0.500",
-                                        "IHS=7.000", "VelTHC=90.000", "VelProbe=70.000",
-                                        "VelMinTHC=10.000", "StepsPerMM=500.000"}));
+    EXPECT_EQ(fileLines(ini), savedIniLines());
 }
 
 TEST_F(PluginLifecycle, SettingsFileCreatedAtStopWithTheSevenNumbers)
@@ -102,10 +99,7 @@ TEST_F(PluginLifecycle, SettingsFileCreatedAtStopWithTheSevenNumbers)
     std::string ini = nameProfile("fresh");
     EXPECT_EQ(GetFileAttributesA(ini.c_str()), INVALID_FILE_ATTRIBUTES);
     plugin.StopPlug();
-    EXPECT_EQ(fileLines(ini),
-              (std::vector<std::string>{"[THC-Config]", "VSetpoint=140.000", "StartDelay=0.500",
-                                        "IHS=7.000", "VelTHC=90.000", "VelProbe=70.000",
-                                        "VelMinTHC=10.000", "StepsPerMM=500.000"}));
+    EXPECT_EQ(fileLines(ini), savedIniLines());
 }
 
 // Names of the files in a folder, without its subfolders.
@@ -228,7 +222,7 @@ TEST_F(PluginLifecycle, StopAndUnloadFromASecondThread)
     std::string error;
     ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
     plugin.Config();
-    EXPECT_EQ(controls().size(), 11u);
+    EXPECT_EQ(controls().size(), static_cast<size_t>(linkControlCount));
 }
 
 TEST_F(PluginLifecycle, StopAndUnloadWhileTheWindowsThreadIsBusy)
@@ -247,7 +241,7 @@ TEST_F(PluginLifecycle, StopAndUnloadWhileTheWindowsThreadIsBusy)
     pumpWhileWindow(old);
     EXPECT_FALSE(IsWindow(old));
     EXPECT_EQ(linkWindow(), current);
-    EXPECT_EQ(controls().size(), 11u);
+    EXPECT_EQ(controls().size(), static_cast<size_t>(linkControlCount));
     // The late end of the old window left the new one its state and font.
     ShowWindow(current, SW_HIDE);
     plugin.Config();
@@ -267,9 +261,49 @@ TEST_F(PluginLifecycle, StopAndUnloadWhileTheWindowsThreadIsBusy)
     ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
     thcHandCallbacks(plugin);
     plugin.Config();
-    EXPECT_EQ(controls().size(), 11u);
+    EXPECT_EQ(controls().size(), static_cast<size_t>(linkControlCount));
     thcPumpMessages(150);
     EXPECT_EQ(status(), "Desconectado");
+}
+
+TEST_F(PluginLifecycle, UnloadRightAfterAStopThatFoundTheWindowsThreadBusy)
+{
+    // The stop comes from a second thread while the window's thread takes no
+    // messages: the stop gives up waiting and leaves the window's end to its
+    // thread. The unload follows before that thread takes messages again,
+    // from either thread. After it no window or class may reach the freed
+    // code, whatever that thread does next.
+    for (bool unloadOnSecondThread : {false, true}) {
+        SCOPED_TRACE(unloadOnSecondThread ? "unloaded on a second thread" : "unloaded here");
+        plugin.Config();
+        HWND w = linkWindow();
+        ASSERT_TRUE(w);
+        onSecondThread([&] { plugin.StopPlug(); }, false);
+        ASSERT_TRUE(IsWindow(w));
+        if (unloadOnSecondThread)
+            onSecondThread([&] { thcUnloadPlugin(&plugin); }, false);
+        else
+            thcUnloadPlugin(&plugin);
+        // Messages, ticks and the close all reach the window now; with the
+        // plug-in's code still behind it this process would crash here.
+        PostMessageA(w, WM_TIMER, 1, 0);
+        PostMessageA(w, WM_COMMAND, idConnect, 0);
+        pumpWhileWindow(w);
+        EXPECT_FALSE(IsWindow(w));
+        thcPumpMessages(300);
+
+        // A new load registers its own class again and its window works.
+        std::string error;
+        ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+        thcHandCallbacks(plugin);
+        plugin.Config();
+        EXPECT_EQ(controls().size(), static_cast<size_t>(linkControlCount));
+        thcPumpMessages(150);
+        EXPECT_EQ(status(), "Desconectado");
+        thcUnloadPlugin(&plugin);
+        EXPECT_FALSE(classRegistered());
+        ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -114,34 +115,70 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
     plugin.Update();
     deviceRead(device);
 
-    deviceWrite(device, "V:123.4\n");
-    Sleep(300); // time for the bytes to cross the pty pair
-    plugin.Update();
+    ASSERT_TRUE(deviceSays("V:123.4\n"));
     EXPECT_EQ(voltagesSet(), std::vector<double>{123.4});
     EXPECT_DOUBLE_EQ(thcHostDro(1000), 123.4);
 
     // A negative figure or no marker leaves the DRO alone; a marker before no
     // number reads 0; everything arrives in order.
     thcHostClearLog();
-    deviceWrite(device, "ARC V:95,OK\r\nV:-3\nv:12\n\nV:12 V:13\nV: volts\nV:100\r\nV:1e999\n");
-    Sleep(300); // time for the bytes to cross the pty pair
-    plugin.Update();
+    ASSERT_TRUE(deviceSays("ARC V:95,OK\r\nV:-3\nv:12\n\nV:12 V:13\nV: volts\nV:100\r\nV:1e999\n"));
     EXPECT_EQ(voltagesSet(), (std::vector<double>{95, 12, 0, 100}));
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:1e999");
 
     // An empty line changes nothing; a partial line waits for its end.
-    deviceWrite(device, "\nV:4");
-    Sleep(300); // time for the bytes to cross the pty pair
-    plugin.Update();
+    ASSERT_TRUE(deviceSays("\nV:4"));
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:1e999");
-    deviceWrite(device, "2\r\n");
-    Sleep(300); // time for the bytes to cross the pty pair
-    plugin.Update();
+    ASSERT_TRUE(deviceSays("2\r\n"));
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:42"); // the carriage return is not shown
     EXPECT_DOUBLE_EQ(thcHostDro(1000), 42);
+}
+
+TEST_F(PluginProtocol, ALineCutByADisconnectIsNotPartOfTheNextConnection)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    nameProfile("cutline");
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    ASSERT_TRUE(deviceSays("V:14"));
+    click(idDisconnect);
+    ASSERT_TRUE(connectTo(port));
+    ASSERT_TRUE(deviceSays("V:139.8\n"));
+    EXPECT_EQ(voltagesSet(), std::vector<double>{139.8});
+    thcPumpMessages(150);
+    EXPECT_EQ(rxView(), "V:139.8");
+}
+
+TEST_F(PluginProtocol, SpeedsBelowZeroOrNotANumberGoOutAsTheSlowest)
+{
+    nameProfile("speeds");
+    openDevice(env("THC_PORT_DEVICE"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double velTHC, velProbe, velMinTHC;
+        const char *frame, *tx;
+    } cases[] = {
+        {-5, nan, -0.5, "140,500,3500,14842,14842,14842,1,1,1,1,0,1,0,0,0,0,0,0,0\n",
+         "140,500,3500,0%,0%,0%,1,1,1,1,0,1,0,0,0,0,0,0,0"},
+        {0, 100, 150, "140,500,3500,14842,100,100,1,1,1,1,0,1,0,0,0,0,0,0,0\n",
+         "140,500,3500,0%,100%,150%,1,1,1,1,0,1,0,0,0,0,0,0,0"},
+    };
+    for (const auto &c : cases) {
+        Settings shown = defaultSettings();
+        shown.cfgVelTHC = c.velTHC;
+        shown.cfgVelProbe = c.velProbe;
+        shown.cfgVelMinTHC = c.velMinTHC;
+        thcHostShowSettings(shown);
+        ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+        plugin.Update();
+        std::string out = deviceRead(device);
+        EXPECT_EQ(out.substr(out.find("CFG:SAVE\n") + 9), c.frame);
+        thcPumpMessages(150);
+        EXPECT_EQ(txView(), c.tx);
+    }
 }
 
 TEST_F(PluginProtocol, OneUpdateTakesAtMost512QueuedBytes)
@@ -178,9 +215,7 @@ TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
     ASSERT_TRUE(connectTo(env("THC_PORT_HANGUP")));
     HANDLE remote = deviceOpen(env("THC_PORT_HANGUP_DEVICE").c_str());
     ASSERT_NE(remote, INVALID_HANDLE_VALUE);
-    deviceWrite(remote, "V:77\n");
-    Sleep(300); // time for the bytes to cross the pty pair
-    plugin.Update();
+    ASSERT_TRUE(deviceSays("V:77\n", remote));
     EXPECT_DOUBLE_EQ(thcHostDro(1000), 77);
     deviceClose(&remote);
 
@@ -227,12 +262,10 @@ std::string sttyOfPluginPort()
     return "";
 }
 
-TEST_F(PluginProtocol, LineSettingsAsTheTtySeesThem)
+// Another program's settings on `port`, as a terminal program may leave
+// them: 9600 7E2, XON/XOFF both ways and RTS/CTS handshake.
+void leaveForeignSettings(const std::string &port)
 {
-    if (env("THC_STTY_REQUEST").empty())
-        GTEST_SKIP() << "the driver script offers no stty of the port";
-    std::string port = env("THC_PORT_PLUGIN");
-    // Other settings first, so that what follows is the plug-in's doing.
     HANDLE other = deviceOpen(port.c_str());
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     DCB dcb = {};
@@ -242,23 +275,110 @@ TEST_F(PluginProtocol, LineSettingsAsTheTtySeesThem)
     dcb.ByteSize = 7;
     dcb.Parity = EVENPARITY;
     dcb.StopBits = TWOSTOPBITS;
-    ASSERT_TRUE(SetCommState(other, &dcb));
-    std::string before = sttyOfPluginPort();
+    dcb.fOutX = dcb.fInX = TRUE;
+    dcb.fOutxCtsFlow = TRUE;
+    dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+    EXPECT_TRUE(SetCommState(other, &dcb));
     deviceClose(&other);
-    // A pty always keeps 8 data bits and no parity, whatever is asked; the
-    // two stop bits must have come through. Where this Wine passes no line
-    // speed to the tty at all ("speed 0 baud"), there is no speed to check.
-    ASSERT_NE(before.find(" cstopb "), std::string::npos) << before;
-    bool speeds = before.find("speed 9600 baud") != std::string::npos;
+}
 
+TEST_F(PluginProtocol, LineSettingsWhateverTheLastProgramLeft)
+{
+    if (env("THC_STTY_REQUEST").empty())
+        GTEST_SKIP() << "the driver script offers no stty of the port";
+    std::string port = env("THC_PORT_PLUGIN");
+    leaveForeignSettings(port);
+    std::string before = sttyOfPluginPort();
+    // What the port keeps for the next program (a pty always keeps 8 data
+    // bits and no parity, whatever is asked).
+    for (const char *left : {" cstopb ", " ixon ", " ixoff ", " crtscts "})
+        ASSERT_NE(before.find(left), std::string::npos) << left << " in: " << before;
+
+    thcHostShowSettings(defaultSettings());
+    openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
+    // What the plug-in asked of the port. Pinned here on purpose, field by
+    // field: the device's line, and no handshake or byte handling of any kind.
+    const SerialSpy &spy = serialSpy();
+    ASSERT_EQ(spy.commStates, 1);
+    const DCB &dcb = spy.lastState;
+    EXPECT_EQ(dcb.DCBlength, sizeof(DCB));
+    EXPECT_EQ(dcb.BaudRate, 19200u);
+    EXPECT_EQ(dcb.ByteSize, 8);
+    EXPECT_EQ(dcb.Parity, NOPARITY);
+    EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
+    EXPECT_EQ(dcb.fBinary, 1u);
+    EXPECT_EQ(dcb.fParity, 0u);
+    EXPECT_EQ(dcb.fOutxCtsFlow, 0u);
+    EXPECT_EQ(dcb.fOutxDsrFlow, 0u);
+    EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE));
+    EXPECT_EQ(dcb.fDsrSensitivity, 0u);
+    EXPECT_EQ(dcb.fOutX, 0u);
+    EXPECT_EQ(dcb.fInX, 0u);
+    EXPECT_EQ(dcb.fErrorChar, 0u);
+    EXPECT_EQ(dcb.fNull, 0u);
+    EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
+    EXPECT_EQ(dcb.fAbortOnError, 0u);
+    // Reads return at once with what has arrived; a write waits 50 ms at most.
+    ASSERT_EQ(spy.commTimeouts, 1);
+    const COMMTIMEOUTS &t = spy.lastTimeouts;
+    EXPECT_EQ(t.ReadIntervalTimeout, MAXDWORD);
+    EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(t.ReadTotalTimeoutConstant, 0u);
+    EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(t.WriteTotalTimeoutConstant, 50u);
+
+    // The tty agrees (its line speed is checked above: under emulation this
+    // Wine passes none to a pty).
     std::string tty = sttyOfPluginPort();
-    for (const char *want : {" cs8 ", " -parenb ", " -cstopb "})
+    for (const char *want :
+         {" cs8 ", " -parenb ", " -cstopb ", " -ixon ", " -ixoff ", " -crtscts "})
         EXPECT_NE(tty.find(want), std::string::npos) << want << " in: " << tty;
-    if (speeds)
-        EXPECT_NE(tty.find("speed 19200 baud"), std::string::npos) << tty;
-    else
-        printf("note: this Wine sets no line speed on a tty: %s\n", tty.substr(0, 14).c_str());
+
+    // An XOFF byte from the device is just noise on the line: the frames go on.
+    plugin.Update();
+    deviceRead(device);
+    ASSERT_TRUE(deviceSays("\x13"));
+    plugin.Update();
+    EXPECT_EQ(deviceRead(device), std::string(defaultFrame) + defaultFrame);
+}
+
+TEST_F(PluginProtocol, WriteThePortTakesOnlyPartOfClosesTheLinkWithItsReason)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    nameProfile("stalled");
+    thcHostShowSettings(defaultSettings());
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    // The device stops reading: once the pair's buffers are full, a write
+    // times out part-way.
+    ASSERT_TRUE(updateUntil([&] { return status() != "OK - " + port; }));
+    EXPECT_EQ(status(), "Error: " + port + " no acepta datos");
+    thcPumpMessages(350); // the reason stays
+    EXPECT_EQ(status(), "Error: " + port + " no acepta datos");
+    EXPECT_EQ(txView(), "(sin conexion)");
+
+    // Nothing followed the cut frame: every whole line is a line of ours,
+    // and what is left is the start of a frame.
+    std::string sent = deviceRead(device, 500);
+    for (int i = 0; i < 5; ++i)
+        plugin.Update();
+    sent += deviceRead(device);
+    size_t cut = sent.rfind('\n') + 1;
+    std::string frame = defaultFrame;
+    for (size_t at = 0, end; (end = sent.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = sent.substr(at, end + 1 - at);
+        ASSERT_TRUE(line == frame || line.rfind("CFG:", 0) == 0) << "glued line: " << line;
+    }
+    EXPECT_LT(sent.size() - cut, frame.size());
+    EXPECT_EQ(frame.compare(0, sent.size() - cut, sent, cut, std::string::npos), 0)
+        << sent.substr(cut);
+
+    // Conectar starts over.
+    click(idConnect);
+    EXPECT_EQ(status(), "OK - " + port);
+    plugin.Update();
+    EXPECT_NE(deviceRead(device).find("CFG:SAVE\n" + frame), std::string::npos);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #   COM21 (plug-in) <-> COM22 (device played by the test)
 #   COM23 (plug-in) <-> COM24, ended on request to show a device hanging up
 #   COM25, a name that leads to /dev/null: opens, but takes no line settings
+#   COM256, the highest port number there is, also to /dev/null
+#   COM26, made on request, as an adapter plugged in while the host runs
 # usage: run-host-tests.sh TEST_EXE PLUGIN_DLL [PNG] [gtest args...]
 # With PNG, the connected link window is saved there as a picture.
 set -euo pipefail
@@ -20,7 +22,7 @@ pids=()
 cleanup() {
     local p
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -f "$dev/com21" "$dev/com22" "$dev/com23" "$dev/com24" "$dev/com25"
+    rm -f "$dev/com21" "$dev/com22" "$dev/com23" "$dev/com24" "$dev/com25" "$dev/com26" "$dev/com256"
     chattr -i "$scratch/locked.ini" 2>/dev/null || true
     rm -rf "$scratch"
 }
@@ -46,6 +48,12 @@ done
 pids+=($!)
 
 ln -sfn /dev/null "$dev/com25"
+ln -sfn /dev/null "$dev/com256"
+
+# The port list test plugs in COM26 by creating this file.
+( while [ ! -e "$scratch/plug-in-com26" ]; do sleep 0.05; done
+  ln -sfn /dev/null "$dev/com26" ) &
+pids+=($!)
 
 # The line settings test asks for the Linux side's view of the plug-in's
 # port, "stty -a" of the pty behind COM21, by creating this file.
@@ -71,7 +79,8 @@ export THC_TEST_DIR=$(winpath "$scratch")
 export THC_HANGUP_TRIGGER=$(winpath "$scratch/hangup")
 export THC_PORT_PLUGIN=COM21 THC_PORT_DEVICE=COM22
 export THC_PORT_HANGUP=COM23 THC_PORT_HANGUP_DEVICE=COM24
-export THC_PORT_NOT_SERIAL=COM25
+export THC_PORT_NOT_SERIAL=COM25 THC_PORT_LATE=COM26
+export THC_PORT_LATE_TRIGGER=$(winpath "$scratch/plug-in-com26")
 export THC_STTY_REQUEST=$(winpath "$scratch/stty-request") THC_STTY_ANSWER=$(winpath "$scratch/stty.txt")
 [ -n "$png" ] && export THC_SCREENSHOT_BMP=$(winpath "$scratch/link-window.bmp")
 

@@ -115,6 +115,8 @@ TEST_F(PluginWindow, PortListHoldsThePortsThatOpen)
         listed.push_back(buf);
     }
     EXPECT_EQ(listed, openable);
+    // The driver script maps the highest number there is, COM256.
+    EXPECT_EQ(listed.empty() ? "" : listed.back(), "COM256");
     for (const char *port : {"THC_PORT_PLUGIN", "THC_PORT_HANGUP"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), env(port)), listed.end()) << env(port);
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
@@ -136,7 +138,7 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
     ASSERT_TRUE(selectPort(port));
     click(idConnect);
     EXPECT_EQ(status(), "OK - " + port);
-    EXPECT_EQ(txView(), "140,500,3500,90%,70%,10%,1,1,1,1,0,1,0,0,0,0,0,0,0");
+    EXPECT_EQ(txView(), defaultTxView);
     EXPECT_EQ(rxView(), "");
 
     for (int id : {idDisconnect, idDisconnect2}) {
@@ -153,9 +155,7 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
     openDevice(env("THC_PORT_DEVICE"));
     click(idConnect);
     plugin.Update();
-    deviceWrite(device, "V:88.5 ARC\n");
-    Sleep(300); // time for the bytes to cross the pty pair
-    plugin.Update();
+    ASSERT_TRUE(deviceSays("V:88.5 ARC\n"));
     thcPumpMessages(150);
     EXPECT_EQ(rxView(), "V:88.5 ARC");
     click(idDisconnect2);
@@ -169,14 +169,12 @@ TEST_F(PluginWindow, WhyAPortDidNotOpenStaysUntilTheOperatorActs)
 {
     std::string port = env("THC_PORT_PLUGIN");
     nameProfile("failed");
-    plugin.Config();
-    HWND combo = control(ctlPortList);
-    // Nothing links this port, and no serial device backs it.
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("COM250"));
-
     // A second Conectar, to a port that fails, closes the first one too.
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
+    HWND combo = control(ctlPortList);
+    // Nothing links this port, and no serial device backs it.
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("COM250"));
     ASSERT_TRUE(selectPort("COM250"));
     click(idConnect);
     EXPECT_EQ(status(), "Error: COM250 no existe");
@@ -289,6 +287,77 @@ TEST_F(PluginWindow, CloseBoxHidesAndKeepsTheLink)
     EXPECT_TRUE(linkWindow());
 }
 
+std::vector<std::string> listedPorts(HWND combo)
+{
+    std::vector<std::string> listed;
+    for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
+        char buf[32] = {};
+        SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buf));
+        listed.push_back(buf);
+    }
+    return listed;
+}
+
+std::string chosenPort(HWND combo)
+{
+    LRESULT sel = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    if (sel == CB_ERR)
+        return "<none>";
+    char buf[32] = {};
+    SendMessageA(combo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+bool listed(HWND combo, const std::string &port)
+{
+    auto ports = listedPorts(combo);
+    return std::find(ports.begin(), ports.end(), port) != ports.end();
+}
+
+TEST_F(PluginWindow, PortListIsMadeAnewWhenShownAgainWithoutALink)
+{
+    std::string port = env("THC_PORT_PLUGIN"), late = env("THC_PORT_LATE");
+    plugin.Config();
+    HWND w = linkWindow(), combo = control(ctlPortList);
+    ASSERT_FALSE(listed(combo, late));
+    ASSERT_TRUE(selectPort(port));
+    SendMessageA(w, WM_CLOSE, 0, 0);
+
+    // An adapter plugged in while the window was hidden.
+    HANDLE trigger = CreateFileA(env("THC_PORT_LATE_TRIGGER").c_str(), GENERIC_WRITE, 0, nullptr,
+                                 CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(trigger, INVALID_HANDLE_VALUE);
+    CloseHandle(trigger);
+    HANDLE probe = INVALID_HANDLE_VALUE;
+    for (int i = 0; i < 100 && probe == INVALID_HANDLE_VALUE; ++i, Sleep(50))
+        probe = CreateFileA(("\\\\.\\" + late).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(probe, INVALID_HANDLE_VALUE) << late << " never appeared";
+    CloseHandle(probe);
+
+    plugin.Config();
+    EXPECT_EQ(linkWindow(), w);
+    EXPECT_TRUE(listed(combo, late));
+    EXPECT_EQ(chosenPort(combo), port); // the operator's choice stays
+
+    // While connected the list stays as it is: our own port would not open.
+    ASSERT_TRUE(connectTo(port));
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    plugin.Config();
+    EXPECT_TRUE(listed(combo, port));
+    EXPECT_EQ(chosenPort(combo), port);
+    EXPECT_EQ(status(), "OK - " + port);
+
+    // A chosen port that has gone leaves nothing chosen.
+    click(idDisconnect);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("COM250"));
+    ASSERT_TRUE(selectPort("COM250"));
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    plugin.Config();
+    EXPECT_FALSE(listed(combo, "COM250"));
+    EXPECT_EQ(chosenPort(combo), "<none>");
+}
+
 // Writes the window as it looks on screen into a 24-bit BMP file.
 bool saveWindowBitmap(HWND w, const std::string &path)
 {
@@ -333,20 +402,14 @@ TEST_F(PluginWindow, ConnectedWindowPicture)
     if (bmp.empty())
         GTEST_SKIP() << "THC_SCREENSHOT_BMP not set";
     nameProfile("picture");
-    const struct {
-        int dro;
-        double value;
-    } dros[] = {{1006, 135}, {1001, 0.5}, {1002, 3.8}, {1003, 90}, {1004, 70}, {1007, 10}};
-    for (const auto &d : dros)
-        thcHostSetDro(d.dro, d.value);
-    for (int led : {1000, 1001, 1002, 1003, 1005})
-        thcHostSetLed(led, 1);
+    Settings shown = defaultSettings();
+    shown.cfgVSetpoint = 135;
+    shown.cfgIHS = 3.8;
+    thcHostShowSettings(shown);
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
     plugin.Update();
-    deviceWrite(device, "V:131.6 ARC:1 THC:UP\n");
-    Sleep(300); // time for the bytes to cross the pty pair
-    plugin.Update();
+    ASSERT_TRUE(deviceSays("V:131.6 ARC:1 THC:UP\n"));
     thcPumpMessages(300);
     ASSERT_EQ(rxView(), "V:131.6 ARC:1 THC:UP");
     EXPECT_TRUE(saveWindowBitmap(linkWindow(), bmp));
