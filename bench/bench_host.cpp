@@ -28,6 +28,7 @@
 
 #include "host_session.h"
 #include "link_window.h"
+#include "protocol.h"
 #include "serial.h"
 #include "soak.h"
 #include "testhost.h"
@@ -68,7 +69,7 @@ int runUpdates(const char *dll, const char *port, double seconds, bool silent)
     // Until the first voltage arrives: configuration sent, queue drained.
     double start = thcNowMs();
     double deadline = start + 5000;
-    while (!silent && thcHostDro(1000) == 0.0) {
+    while (!silent && thcHostDro(arcVoltageDro) == 0.0) {
         if (thcNowMs() > deadline)
             return fail("no voltage reached DRO 1000 within 5 s of connecting");
         plugin.Update();
@@ -86,7 +87,7 @@ int runUpdates(const char *dll, const char *port, double seconds, bool silent)
         double a = thcNowMs();
         plugin.Update();
         hold.push_back(thcNowMs() - a);
-        age.push_back(ageOf(thcHostDro(1000)));
+        age.push_back(ageOf(thcHostDro(arcVoltageDro)));
         lines += countSetDro();
     }
     double finalAge = age.empty() ? 0.0 : age.back();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link_window.h"
+#include "protocol.h"
 
 double percentile(std::vector<double> v, double p)
 {
@@ -43,7 +44,7 @@ int countSetDro()
 {
     int n = 0;
     for (const ThcHostCall &c : thcHostLog())
-        if (c.kind == ThcHostCall::SetDRO && c.number == 1000)
+        if (c.kind == ThcHostCall::SetDRO && c.number == arcVoltageDro)
             n++;
     thcHostClearLog();
     return n;
