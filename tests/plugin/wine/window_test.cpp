@@ -93,6 +93,17 @@ TEST_F(PluginWindow, LayoutTextsAndFonts)
     EXPECT_EQ(GetWindowLongA(c[ctlPortList], GWL_STYLE) & CBS_SORT, 0);
 }
 
+std::vector<std::string> listedPorts(HWND combo)
+{
+    std::vector<std::string> listed;
+    for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
+        char buf[32] = {};
+        SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buf));
+        listed.push_back(buf);
+    }
+    return listed;
+}
+
 TEST_F(PluginWindow, PortListHoldsThePortsThatOpen)
 {
     // What this process can open now, COM1 to COM256 in order.
@@ -108,12 +119,7 @@ TEST_F(PluginWindow, PortListHoldsThePortsThatOpen)
     }
     plugin.Config();
     HWND combo = control(ctlPortList);
-    std::vector<std::string> listed;
-    for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
-        char buf[32] = {};
-        SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buf));
-        listed.push_back(buf);
-    }
+    std::vector<std::string> listed = listedPorts(combo);
     EXPECT_EQ(listed, openable);
     // The driver script maps the highest number there is, COM256.
     EXPECT_EQ(listed.empty() ? "" : listed.back(), "COM256");
@@ -285,17 +291,6 @@ TEST_F(PluginWindow, CloseBoxHidesAndKeepsTheLink)
     // The window can be opened again afterwards.
     plugin.Config();
     EXPECT_TRUE(linkWindow());
-}
-
-std::vector<std::string> listedPorts(HWND combo)
-{
-    std::vector<std::string> listed;
-    for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
-        char buf[32] = {};
-        SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buf));
-        listed.push_back(buf);
-    }
-    return listed;
 }
 
 std::string chosenPort(HWND combo)
