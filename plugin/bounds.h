@@ -26,3 +26,9 @@ enum { statusTextSize = 64 };
 // The settings file: its path (the system's path limit), a value as read and
 // a number as written.
 enum { iniPathSize = 260, iniValueSize = 64, iniNumberSize = 32 };
+
+// The cut log: its path, the rows one Update may gather (far more than the
+// lines maxBytesPerUpdate can bring), and the size at which the file is
+// renamed to "<file>.1" and a new one begun.
+enum { arcLogPathSize = 260, arcLogBufferSize = 32768 };
+constexpr unsigned long arcLogMaxBytes = 10ul * 1024 * 1024;

@@ -1,5 +1,6 @@
 // The plug-in's entry points as the host calls them, the DLL entry and the
 // "PlugIn Control" menu entry. Names and calling convention are the host's.
+#include "arc_log.h"
 #include "host.h"
 #include "protocol.h"
 #include "serial.h"
@@ -69,6 +70,7 @@ static void shutdownPlugin(bool unloading)
     if (!unloading)
         saveSettings();
     serialClose();
+    closeArcLog();
     closeLinkWindow(unloading);
     if (unloading)
         UnregisterClassA(linkWindowClass, GetModuleHandleA(nullptr));
@@ -125,7 +127,12 @@ void __cdecl Notify(int id)
         showWindow();
 }
 
-void __cdecl Update() { sendFrame(); }
+void __cdecl Update()
+{
+    arcLogBeforeUpdate();
+    sendFrame();
+    arcLogAfterUpdate();
+}
 
 void __cdecl StopPlug() { shutdownPlugin(false); }
 

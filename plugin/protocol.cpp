@@ -1,5 +1,6 @@
 #include "protocol.h"
 
+#include "arc_log.h"
 #include "frame_format.h"
 #include "host.h"
 #include "serial.h"
@@ -32,8 +33,11 @@ static void takeLine(const char *line)
     double volts = extractVoltage(line);
     // No marker (-1), a negative figure or one past the double range leaves
     // the DRO as it was.
-    if (std::isfinite(volts) && volts >= 0.0 && host.SetDRO)
+    if (!std::isfinite(volts) || volts < 0.0)
+        return;
+    if (host.SetDRO)
         host.SetDRO(arcVoltageDro, volts);
+    arcLogReading(volts);
 }
 
 void sendFrame()

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-SerialLink serialLink = {INVALID_HANDLE_VALUE, "", 0, 0, {}, dropNone};
+SerialLink serialLink = {INVALID_HANDLE_VALUE, "", 0, 0, {}, 0, 0, dropNone};
 
 void startConnection(SerialLink &link, HANDLE port)
 {
@@ -13,6 +13,8 @@ void startConnection(SerialLink &link, HANDLE port)
     link.connected = port != INVALID_HANDLE_VALUE ? 1 : 0;
     link.cfgSent = 0; // a new connection gets the configuration sequence again
     link.reader = {}; // a line cut by the last hang-up is not this one's
+    link.connectionCount++;
+    link.openedAt = GetTickCount();
     link.dropReason = dropNone;
 }
 

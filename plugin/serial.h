@@ -15,11 +15,13 @@ enum LinkDrop {
 // startConnection, so nothing of an earlier one (a cut line, the
 // configuration flag) leaks into it.
 struct SerialLink {
-    HANDLE hSerial;             // the open port, or INVALID_HANDLE_VALUE
-    char comPort[portNameSize]; // the port last asked for, such as "COM3"
-    int connected;              // 1 exactly while hSerial is valid
-    int cfgSent;                // the configuration sequence went out on this connection
-    LineAssembler reader;       // the received line being gathered
+    HANDLE hSerial;                // the open port, or INVALID_HANDLE_VALUE
+    char comPort[portNameSize];    // the port last asked for, such as "COM3"
+    int connected;                 // 1 exactly while hSerial is valid
+    int cfgSent;                   // the configuration sequence went out on this connection
+    LineAssembler reader;          // the received line being gathered
+    unsigned long connectionCount; // connections opened so far; names the current one
+    DWORD openedAt;                // GetTickCount when it opened
     // A LinkDrop, set by Update's thread and taken by the window's.
     volatile LONG dropReason;
 };

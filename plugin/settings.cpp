@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "arc_log.h"
+#include "arc_log_format.h"
 #include "host.h"
 #include "ini_path.h"
 
@@ -33,6 +35,13 @@ static void writeIniText(const char *key, const char *text)
     WritePrivateProfileStringA(section, key, text, iniPath);
 }
 
-void loadSettings() { loadSettingsFrom(settings, readIniText); }
+void loadSettings()
+{
+    loadSettingsFrom(settings, readIniText);
+    // Not a setting of the device: read with the others, never written back.
+    char name[arcLogPathSize];
+    readIniText(arcLogKey, name, sizeof name);
+    configureArcLog(name);
+}
 
 void saveSettings() { saveSettingsTo(settings, writeIniText); }

@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include "arc_log.h"
 #include "frame_format.h"
 #include "protocol.h"
 #include "serial.h"
@@ -201,6 +202,11 @@ void updateDisp()
     if (takeLinkDrop() == dropShortWrite) {
         char why[statusTextSize];
         snprintf(why, sizeof why, textWriteStalledFormat, serialLink.comPort);
+        holdStatus(w.heldStatus, why, serialLink.connected);
+    }
+    if (unsigned long code = takeArcLogProblem()) {
+        char why[statusTextSize];
+        snprintf(why, sizeof why, textArcLogStoppedFormat, code);
         holdStatus(w.heldStatus, why, serialLink.connected);
     }
     char text[statusTextSize];

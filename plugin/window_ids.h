@@ -74,3 +74,5 @@ constexpr char textPortBusyFormat[] = "Error: %s ya esta en uso";
 constexpr char textOpenErrorFormat[] = "Error al abrir %s (codigo %lu)"; // port, code
 // The port took only part of a line: the device or its adapter stopped reading.
 constexpr char textWriteStalledFormat[] = "Error: %s no acepta datos";
+// The cut log could not be opened or written (a system error code); the link goes on.
+constexpr char textArcLogStoppedFormat[] = "Registro de arco detenido (codigo %lu)";

@@ -27,6 +27,20 @@ std::vector<std::string> fileLines(const std::string &path)
     return lines;
 }
 
+std::set<std::string> filesIn(const std::string &folder)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.insert(found.cFileName);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
+
 std::vector<std::string> savedIniLines(const Settings &values)
 {
     std::vector<std::string> lines = {"[THC-Config]"};

@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 std::string env(const char *name);                           // "" when unset
 std::string testFile(const std::string &name);               // a path in the scratch folder
 std::vector<std::string> fileLines(const std::string &path); // CR LF stripped
+// Names of the files in a folder (its subfolders too, "." and ".." included).
+std::set<std::string> filesIn(const std::string &folder);
 
 // The settings file's lines after a stop that saved the given values, from
 // the settings table: the defaults when `values` is empty.

@@ -102,21 +102,6 @@ TEST_F(PluginLifecycle, SettingsFileCreatedAtStopWithTheSevenNumbers)
     EXPECT_EQ(fileLines(ini), savedIniLines());
 }
 
-// Names of the files in a folder, without its subfolders.
-std::set<std::string> filesIn(const std::string &folder)
-{
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        names.insert(found.cFileName);
-    while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
-}
-
 TEST_F(PluginLifecycle, SaveWithoutAProfileNameWritesNothing)
 {
     // Where a nameless save could land: the Windows folder (bare INI names

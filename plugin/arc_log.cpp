@@ -1,0 +1,193 @@
+#include "arc_log.h"
+
+#include "arc_log_format.h"
+#include "serial.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+ArcLog arcLog = {"", arcLogMaxBytes, INVALID_HANDLE_VALUE, 0, "", 0, 0, 0, 0};
+
+static ClockTime clockNow()
+{
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+}
+
+static unsigned long msSinceOpen() { return GetTickCount() - serialLink.openedAt; }
+
+static void closeFile()
+{
+    if (arcLog.file != INVALID_HANDLE_VALUE)
+        CloseHandle(arcLog.file);
+    arcLog.file = INVALID_HANDLE_VALUE;
+}
+
+// Ends the log for good (until the settings are read again) and leaves the
+// window the reason; the link is not touched.
+static void stopLog(DWORD code)
+{
+    closeFile();
+    arcLog.stopped = 1;
+    arcLog.used = 0;
+    arcLog.loggedConnection = 0;
+    InterlockedExchange(&arcLog.problem, static_cast<LONG>(code ? code : ERROR_WRITE_FAULT));
+}
+
+static bool openFile()
+{
+    // Appended to, and readable by others while the host runs.
+    arcLog.file = CreateFileA(arcLog.path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (arcLog.file == INVALID_HANDLE_VALUE) {
+        stopLog(GetLastError());
+        return false;
+    }
+    DWORD high = 0;
+    DWORD low = GetFileSize(arcLog.file, &high);
+    arcLog.fileBytes = high ? arcLog.maxBytes : low;
+    return true;
+}
+
+static void add(const char *row, int len)
+{
+    if (len <= 0 || arcLog.used + static_cast<size_t>(len) > sizeof arcLog.pending)
+        return; // cannot happen within one Update's bytes; a row is dropped rather than split
+    memcpy(arcLog.pending + arcLog.used, row, static_cast<size_t>(len));
+    arcLog.used += static_cast<size_t>(len);
+}
+
+static void addEvent(const char *event, const char *detail)
+{
+    char row[arcRowSize];
+    add(row, formatArcEvent(msSinceOpen(), clockNow(), event, detail, row, sizeof row));
+}
+
+// The connection that opened since the last look: a header, then its row.
+static void beginBlock()
+{
+    if (arcLog.file == INVALID_HANDLE_VALUE && !openFile())
+        return;
+    arcLog.loggedConnection = serialLink.connectionCount;
+    add(arcLogHeader, static_cast<int>(strlen(arcLogHeader)));
+    addEvent(arcEventConnect, serialLink.comPort);
+}
+
+static void endBlock(const char *event)
+{
+    addEvent(event, "");
+    arcLog.loggedConnection = 0;
+}
+
+void configureArcLog(const char *name)
+{
+    char path[arcLogPathSize] = "";
+    if (name[0]) {
+        char host[arcLogPathSize] = "";
+        DWORD n = GetModuleFileNameA(nullptr, host, sizeof host);
+        if (n == 0 || n >= sizeof host)
+            host[0] = '\0';
+        if (char *slash = strrchr(host, '\\'))
+            *slash = '\0';
+        resolveArcLogPath(host, name, path, sizeof path);
+    }
+    if (strcmp(path, arcLog.path) == 0 && !arcLog.stopped)
+        return;
+    closeArcLog();
+    snprintf(arcLog.path, sizeof arcLog.path, "%s", path);
+    arcLog.stopped = 0;
+    // A smaller size for tests of the renaming.
+    char limit[24] = "";
+    DWORD n = GetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", limit, sizeof limit);
+    unsigned long max = n > 0 && n < sizeof limit ? strtoul(limit, nullptr, 10) : 0;
+    arcLog.maxBytes = max > 0 ? max : arcLogMaxBytes;
+}
+
+static bool active() { return arcLog.path[0] && !arcLog.stopped; }
+
+void arcLogBeforeUpdate()
+{
+    if (!active())
+        return;
+    // Closed or replaced from the window since the last Update.
+    if (arcLog.loggedConnection &&
+        (!serialLink.connected || arcLog.loggedConnection != serialLink.connectionCount))
+        endBlock(arcEventDisconnect);
+    if (serialLink.connected && !arcLog.loggedConnection)
+        beginBlock();
+}
+
+void arcLogReading(double volts)
+{
+    if (!active() || !arcLog.loggedConnection)
+        return;
+    char row[arcRowSize];
+    add(row, formatArcReading(msSinceOpen(), clockNow(), volts, settings, row, sizeof row));
+}
+
+// A full file becomes "<file>.1" (one old file kept) and a new one starts,
+// with the header again so that it reads on its own.
+static bool rotateIfFull()
+{
+    if (arcLog.fileBytes == 0 || arcLog.fileBytes + arcLog.used <= arcLog.maxBytes)
+        return true;
+    closeFile();
+    char old[arcLogPathSize + 2];
+    snprintf(old, sizeof old, "%s.1", arcLog.path);
+    if (!MoveFileExA(arcLog.path, old, MOVEFILE_REPLACE_EXISTING)) {
+        stopLog(GetLastError());
+        return false;
+    }
+    if (!openFile())
+        return false;
+    DWORD written = 0;
+    DWORD size = static_cast<DWORD>(strlen(arcLogHeader));
+    if (!WriteFile(arcLog.file, arcLogHeader, size, &written, nullptr) || written != size) {
+        stopLog(GetLastError());
+        return false;
+    }
+    arcLog.fileBytes += written;
+    return true;
+}
+
+static void writePending()
+{
+    if (arcLog.used == 0 || arcLog.file == INVALID_HANDLE_VALUE || !rotateIfFull())
+        return;
+    // No flush: the system writes the file's cache out in its own time, and
+    // Update never waits for the disk.
+    DWORD written = 0;
+    DWORD size = static_cast<DWORD>(arcLog.used);
+    if (!WriteFile(arcLog.file, arcLog.pending, size, &written, nullptr) || written != size) {
+        stopLog(GetLastError());
+        return;
+    }
+    arcLog.fileBytes += written;
+    arcLog.used = 0;
+}
+
+void arcLogAfterUpdate()
+{
+    if (!active())
+        return;
+    if (arcLog.loggedConnection && !serialLink.connected)
+        endBlock(arcEventHangup); // only a failure closes the link inside Update
+    writePending();
+}
+
+void closeArcLog()
+{
+    if (arcLog.loggedConnection)
+        endBlock(arcEventDisconnect);
+    if (active())
+        writePending();
+    closeFile();
+    arcLog.used = 0;
+}
+
+unsigned long takeArcLogProblem()
+{
+    return static_cast<unsigned long>(InterlockedExchange(&arcLog.problem, 0));
+}

@@ -1,0 +1,111 @@
+#include "arc_log_format.h"
+
+#include "bounds.h"
+#include "convert.h"
+#include "frame_format.h"
+
+#include <cstdio>
+#include <cstring>
+
+void formatIsoTime(const ClockTime &t, char *buf, size_t size)
+{
+    snprintf(buf, size, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour,
+             t.minute, t.second, t.millisecond);
+}
+
+// Appends text at buf[*len]; false, with the buffer as it was, when it would
+// not fit.
+static bool add(char *buf, size_t size, size_t *len, const char *text)
+{
+    size_t n = strlen(text);
+    if (*len + n + 1 > size)
+        return false;
+    memcpy(buf + *len, text, n + 1);
+    *len += n;
+    return true;
+}
+
+static bool addNumber(char *buf, size_t size, size_t *len, double value)
+{
+    char number[iniNumberSize];
+    formatDecimal3(value, number, sizeof number);
+    return add(buf, size, len, ",") && add(buf, size, len, number);
+}
+
+static bool addStart(char *buf, size_t size, size_t *len, unsigned long ms, const ClockTime &t)
+{
+    char start[64];
+    char iso[32];
+    formatIsoTime(t, iso, sizeof iso);
+    snprintf(start, sizeof start, "%lu,%s", ms, iso);
+    return add(buf, size, len, start);
+}
+
+int formatArcReading(unsigned long ms, const ClockTime &t, double volts, const Settings &sent,
+                     char *buf, size_t size)
+{
+    if (size == 0)
+        return 0;
+    buf[0] = '\0';
+    size_t len = 0;
+    bool ok = addStart(buf, size, &len, ms, t) && addNumber(buf, size, &len, volts) &&
+              addNumber(buf, size, &len, sent.cfgVSetpoint) &&
+              addNumber(buf, size, &len, speedPercent(sent.cfgVelTHC)) &&
+              addNumber(buf, size, &len, speedPercent(sent.cfgVelProbe)) &&
+              addNumber(buf, size, &len, speedPercent(sent.cfgVelMinTHC));
+    const int flags[] = {sent.enableProbe, sent.enableArranca, sent.enableTransfer,
+                         sent.enableReturn, sent.enableTHC};
+    for (int flag : flags) {
+        char text[16];
+        snprintf(text, sizeof text, ",%d", flag);
+        ok = ok && add(buf, size, &len, text);
+    }
+    ok = ok && add(buf, size, &len, "\n");
+    if (!ok)
+        buf[0] = '\0';
+    return ok ? static_cast<int>(len) : 0;
+}
+
+int formatArcEvent(unsigned long ms, const ClockTime &t, const char *event, const char *detail,
+                   char *buf, size_t size)
+{
+    if (size == 0)
+        return 0;
+    buf[0] = '\0';
+    size_t len = 0;
+    bool ok = addStart(buf, size, &len, ms, t) && add(buf, size, &len, ",#") &&
+              add(buf, size, &len, event);
+    if (ok && detail && detail[0])
+        ok = add(buf, size, &len, " ") && add(buf, size, &len, detail);
+    ok = ok && add(buf, size, &len, "\n");
+    if (!ok)
+        buf[0] = '\0';
+    return ok ? static_cast<int>(len) : 0;
+}
+
+static bool isAbsolute(const char *name)
+{
+    bool drive = ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) &&
+                 name[1] == ':';
+    return drive || name[0] == '\\' || name[0] == '/';
+}
+
+int resolveArcLogPath(const char *hostFolder, const char *name, char *out, size_t size)
+{
+    if (size == 0)
+        return 0;
+    int n;
+    if (isAbsolute(name)) {
+        n = snprintf(out, size, "%s", name);
+    } else {
+        size_t folder = strlen(hostFolder);
+        bool slash =
+            folder > 0 && (hostFolder[folder - 1] == '\\' || hostFolder[folder - 1] == '/');
+        n = snprintf(out, size, "%s%s%s", hostFolder, slash || folder == 0 ? "" : "\\", name);
+    }
+    if (n < 0 || static_cast<size_t>(n) >= size) {
+        out[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
