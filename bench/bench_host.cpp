@@ -1,11 +1,12 @@
 // thc_bench: measures the plug-in as its host sees it, under Wine, against
 // thcsim on a COM port (bench/run.sh starts both and prints the table).
 //
-//   thc_bench run DLL COMn SECONDS [silent]
+//   thc_bench run DLL COMn SECONDS [silent] [arclog=FILE]
 //                                     Update at 10 Hz for SECONDS; thcsim must
 //                                     run with --stamp, so DRO 1000 holds the
 //                                     send time of the line it came from
-//                                     ("silent": thcsim sends nothing)
+//                                     ("silent": thcsim sends nothing;
+//                                     arclog: the plug-in's cut log goes to FILE)
 //   thc_bench soak DLL COMn CYCLES UPDATES HANGUPS
 //                                     connect/disconnect CYCLES times from the
 //                                     window, then Update until UPDATES calls
@@ -57,10 +58,10 @@ double ageOf(double stamp)
     return age > stampModuloMs - 1.0 ? 0.0 : age;
 }
 
-int runUpdates(const char *dll, const char *port, double seconds, bool silent)
+int runUpdates(const char *dll, const char *port, double seconds, bool silent, const char *arcLog)
 {
     HostSession host;
-    if (!openSession(dll, &host))
+    if (!openSession(dll, &host, arcLog))
         return 1;
     ThcPlugin &plugin = host.plugin;
     if (!connectFromWindow(host.window, port))
@@ -135,12 +136,21 @@ int runEnum(int runs)
 
 int main(int argc, char **argv)
 {
-    if ((argc == 5 || (argc == 6 && strcmp(argv[5], "silent") == 0)) &&
-        strcmp(argv[1], "run") == 0) {
+    if (argc >= 5 && argc <= 7 && strcmp(argv[1], "run") == 0) {
         double seconds = atof(argv[4]);
         if (seconds <= 0 || seconds > 3600)
             return fail("SECONDS must be between 0 and 3600");
-        return runUpdates(argv[2], argv[3], seconds, argc == 6);
+        bool silent = false;
+        const char *arcLog = nullptr;
+        for (int i = 5; i < argc; ++i) {
+            if (strcmp(argv[i], "silent") == 0)
+                silent = true;
+            else if (strncmp(argv[i], "arclog=", 7) == 0 && argv[i][7])
+                arcLog = argv[i] + 7;
+            else
+                return fail("after SECONDS: silent, arclog=FILE");
+        }
+        return runUpdates(argv[2], argv[3], seconds, silent, arcLog);
     }
     if (argc == 7 && strcmp(argv[1], "soak") == 0) {
         int cycles = atoi(argv[4]), updates = atoi(argv[5]), hangups = atoi(argv[6]);
@@ -155,8 +165,10 @@ int main(int argc, char **argv)
             return fail("RUNS must be between 1 and 1000");
         return runEnum(runs);
     }
-    fprintf(stderr, "usage: thc_bench run DLL COMn SECONDS [silent] | thc_bench soak DLL COMn "
-                    "CYCLES UPDATES HANGUPS |"
-                    " thc_bench enum RUNS\n");
+    fprintf(
+        stderr,
+        "usage: thc_bench run DLL COMn SECONDS [silent] [arclog=FILE] | thc_bench soak DLL COMn "
+        "CYCLES UPDATES HANGUPS |"
+        " thc_bench enum RUNS\n");
     return 2;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "arc_log_format.h"
 #include "link_window.h"
 #include "protocol.h"
 
@@ -50,7 +51,7 @@ int countSetDro()
     return n;
 }
 
-bool openSession(const char *dll, HostSession *s)
+bool openSession(const char *dll, HostSession *s, const char *arcLog)
 {
     *s = HostSession();
     std::string err;
@@ -67,6 +68,10 @@ bool openSession(const char *dll, HostSession *s)
     s->plugin.InitControl();
     GetTempPathA(sizeof s->ini, s->ini);
     strncat(s->ini, "thc_bench.xml", sizeof s->ini - strlen(s->ini) - 1);
+    std::string iniFile = std::string(s->ini, strlen(s->ini) - 4) + ".ini";
+    DeleteFileA(iniFile.c_str());
+    if (arcLog)
+        WritePrivateProfileStringA("THC-Config", arcLogKey, arcLog, iniFile.c_str());
     s->plugin.SetProName(s->ini);
     s->plugin.PostInitControl();
 

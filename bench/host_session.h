@@ -27,7 +27,8 @@ struct HostSession {
 };
 // False, with a message on stderr, when the plug-in did not load or its
 // window did not appear.
-bool openSession(const char *dll, HostSession *s);
+// With `arcLog`, the settings file names it as the plug-in's cut log.
+bool openSession(const char *dll, HostSession *s, const char *arcLog = nullptr);
 void closeSession(HostSession *s);
 // Chooses the port and presses Conectar; true when the status reads "OK - port".
 bool connectFromWindow(HWND link, const char *port);

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The plug-in benchmark: Update at 10 Hz under Wine against thcsim silent
 # (rate 0) and sending 10, 50 and 200 telemetry lines per second, then
-# enumPorts. Prints a table. Not part of ./test.sh: it runs about three minutes.
+# enumPorts; then silent and at 200 lines per second again with the plug-in's
+# cut log on (ArcLog), for the two side by side. Prints a table. Not part of
+# ./test.sh: it runs about four minutes.
 # With --soak, instead: the soak (1000 connects from the window, 100 000
 # Updates against a device at line speed with noisy and overlong lines, 20
 # device hang-ups), which checks that handles and memory end where they began.
 #
 #   bench/run.sh [--no-build] [--seconds S] [--rates "0 10 50 200"]
-#                [--soak [--soak-counts "CYCLES UPDATES HANGUPS"]]
+#                [--log-rates "0 200"] [--soak [--soak-counts "CYCLES UPDATES HANGUPS"]]
 #   THC_BUILD / THC_DIST as for ./test.sh (use your own folders).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +18,7 @@ cd "$(dirname "$0")/.."
 build=1
 seconds=30
 rates="0 10 50 200"
+log_rates="0 200"
 soak=0
 soak_counts="1000 100000 20"
 while [ $# -gt 0 ]; do
@@ -23,9 +26,10 @@ while [ $# -gt 0 ]; do
         --no-build) build=0 ;;
         --seconds) seconds=$2; shift ;;
         --rates) rates=$2; shift ;;
+        --log-rates) log_rates=$2; shift ;;
         --soak) soak=1 ;;
         --soak-counts) soak_counts=$2; shift ;;
-        *) kit_die "usage: bench/run.sh [--no-build] [--seconds S] [--rates \"0 10 50 200\"] [--soak [--soak-counts \"C U H\"]]" ;;
+        *) kit_die "usage: bench/run.sh [--no-build] [--seconds S] [--rates \"0 10 50 200\"] [--log-rates \"0 200\"] [--soak [--soak-counts \"C U H\"]]" ;;
     esac
     shift
 done
@@ -129,16 +133,29 @@ if [ "$soak" = 1 ]; then
     exit $?
 fi
 
-declare -A res
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+bench_rate() { # rate out [arclog=FILE]
+    local rate=$1 out=$2 silent=""
+    shift 2
+    [ "$rate" = 0 ] && silent=silent
+    start_sim "$rate"
+    cmake/wine32-run.sh "$bench_exe" run "$dll" "$port" "$seconds" $silent "$@" >"$out" \
+        || kit_die "the bench failed at $rate lines/s (see $out, $logs/thcsim-$rate.*)"
+    stop_sim
+}
+
+declare -A res res_log
 for rate in $rates; do
     kit_say "rate $rate lines/s: $seconds s of Update calls at 10 Hz"
-    start_sim "$rate"
-    silent=""
-    [ "$rate" = 0 ] && silent=silent
-    cmake/wine32-run.sh "$bench_exe" run "$dll" "$port" "$seconds" $silent >"$logs/bench-$rate.txt" \
-        || kit_die "the bench failed at $rate lines/s (see $logs/bench-$rate.txt, $logs/thcsim-$rate.*)"
-    stop_sim
+    bench_rate "$rate" "$logs/bench-$rate.txt"
     res[$rate]="$logs/bench-$rate.txt"
+done
+for rate in $log_rates; do
+    kit_say "rate $rate lines/s with the cut log on: $seconds s of Update calls at 10 Hz"
+    rm -f "$logs/arclog-$rate.csv"
+    bench_rate "$rate" "$logs/bench-log-$rate.txt" "arclog=$(winpath "$logs/arclog-$rate.csv")"
+    res_log[$rate]="$logs/bench-log-$rate.txt"
 done
 
 kit_say "enumPorts: 5 runs over COM1..COM256 (thcsim on $port)"
@@ -173,6 +190,23 @@ for rate in $rates; do
         "$(value hold_median_ms "$f")" "$(value hold_p99_ms "$f")" "$(value hold_worst_ms "$f")" \
         "$(value age_final_ms "$f")" "$(value age_median_ms "$f")" "$(value age_worst_ms "$f")" "$one"
 done
+if [ -n "$log_rates" ]; then
+    echo
+    echo "the same with the cut log on (ArcLog), beside the run with it off:"
+    printf '%-10s | %-27s | %-27s | %s\n' "lines/s" "hold, log off (ms)" "hold, log on (ms)" "rows logged"
+    printf '%-10s | %8s %8s %9s | %8s %8s %9s |\n' "" "median" "p99" "worst" "median" "p99" "worst"
+    for rate in $log_rates; do
+        off=${res[$rate]:-} on=${res_log[$rate]}
+        name=$rate
+        [ "$rate" = 0 ] && name=silent
+        printf '%-10s | %8s %8s %9s | %8s %8s %9s | %s\n' "$name" \
+            "$( [ -n "$off" ] && value hold_median_ms "$off" || echo -)" \
+            "$( [ -n "$off" ] && value hold_p99_ms "$off" || echo -)" \
+            "$( [ -n "$off" ] && value hold_worst_ms "$off" || echo -)" \
+            "$(value hold_median_ms "$on")" "$(value hold_p99_ms "$on")" "$(value hold_worst_ms "$on")" \
+            "$(grep -c '^[0-9]*,[^,]*,[0-9]' "$logs/arclog-$rate.csv" 2>/dev/null || echo 0)"
+    done
+fi
 echo
 printf 'enumPorts (COM1..COM256, %s runs): median %s ms, worst %s ms; listed: %s\n' \
     "$(value enum_runs "$logs/enum.txt")" "$(value enum_median_ms "$logs/enum.txt")" \
