@@ -9,7 +9,21 @@
 
 namespace {
 
-using PluginLifecycle = PluginHost;
+class PluginLifecycle : public PluginHost {
+  protected:
+    // Loads the plug-in again after an unload: it registers its own class
+    // again and its window works.
+    void loadAgainAndOpenTheWindow()
+    {
+        std::string error;
+        ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+        thcHandCallbacks(plugin);
+        plugin.Config();
+        EXPECT_EQ(controls().size(), static_cast<size_t>(linkControlCount));
+        thcPumpMessages(150);
+        EXPECT_EQ(status(), "Desconectado");
+    }
+};
 
 std::vector<std::string> menuTexts(HMENU menu)
 {
@@ -242,13 +256,7 @@ TEST_F(PluginLifecycle, StopAndUnloadWhileTheWindowsThreadIsBusy)
     EXPECT_FALSE(IsWindow(current));
 
     // A new load registers its own class again and its window works.
-    std::string error;
-    ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
-    thcHandCallbacks(plugin);
-    plugin.Config();
-    EXPECT_EQ(controls().size(), static_cast<size_t>(linkControlCount));
-    thcPumpMessages(150);
-    EXPECT_EQ(status(), "Desconectado");
+    loadAgainAndOpenTheWindow();
 }
 
 TEST_F(PluginLifecycle, UnloadRightAfterAStopThatFoundTheWindowsThreadBusy)
@@ -278,15 +286,10 @@ TEST_F(PluginLifecycle, UnloadRightAfterAStopThatFoundTheWindowsThreadBusy)
         thcPumpMessages(300);
 
         // A new load registers its own class again and its window works.
-        std::string error;
-        ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
-        thcHandCallbacks(plugin);
-        plugin.Config();
-        EXPECT_EQ(controls().size(), static_cast<size_t>(linkControlCount));
-        thcPumpMessages(150);
-        EXPECT_EQ(status(), "Desconectado");
+        loadAgainAndOpenTheWindow();
         thcUnloadPlugin(&plugin);
         EXPECT_FALSE(classRegistered());
+        std::string error;
         ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
     }
 }
