@@ -92,6 +92,19 @@ void peerGone(Sim *s)
     say("port: closed by the other side");
 }
 
+bool lineStillThere(Sim *s, ssize_t n)
+{
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return true;
+    // 0 or EIO: no one at the other end. Our own pty waits for the next open.
+    if (s->port.ownPty) {
+        if (s->peer)
+            peerGone(s);
+        return true;
+    }
+    return false;
+}
+
 bool readInput(Sim *s)
 {
     char buf[4096];
@@ -104,14 +117,8 @@ bool readInput(Sim *s)
                     handleLine(s, l);
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        if (lineStillThere(s, n))
             return true;
-        // 0 or EIO: no one at the other end.
-        if (s->port.ownPty) {
-            if (s->peer)
-                peerGone(s);
-            return true;
-        }
         fprintf(stderr, "thcsim: the device hung up%s%s\n", n < 0 ? ": " : "",
                 n < 0 ? strerror(errno) : "");
         return false;

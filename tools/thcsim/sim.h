@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
 
 #include "cut.h"
 #include "options.h"
@@ -48,6 +49,10 @@ double monoNow();
 // device that hung up); peerGone forgets the connection of a pty peer.
 bool readInput(Sim *s);
 void peerGone(Sim *s);
+// After a read or write that returned n (0 or below): true when the line
+// is still there (nothing to move now, or our pty's peer went away and may
+// open it again), false when the device itself is gone (errno tells why).
+bool lineStillThere(Sim *s, ssize_t n);
 
 // transmit.cpp. Both return false when the line failed for good.
 void sendTelemetry(Sim *s, double t);

@@ -127,13 +127,8 @@ bool flushOutput(Sim *s)
             s->outq.erase(0, static_cast<size_t>(n));
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        if (lineStillThere(s, n))
             return true;
-        if (s->port.ownPty) {
-            if (s->peer)
-                peerGone(s);
-            return true;
-        }
         fprintf(stderr, "thcsim: cannot write to the device: %s\n", strerror(errno));
         return false;
     }

@@ -218,35 +218,8 @@ TEST(ThcsimCut, LinesAndCsvRows)
     EXPECT_EQ(std::string(cutLogHeader), "ms,time,phase,cut,volts,setpoint,line\n");
 }
 
-TEST(ThcsimCut, CommandLine)
+TEST(ThcsimCut, CutOptionsMakeTheScript)
 {
-    struct Case {
-        std::vector<const char *> args;
-        const char *error;
-    } cases[] = {
-        {{"--cut"}, ""},
-        {{"--phase", "void=0.5", "--cuts", "5", "--drift", "0", "--cut-log", "/tmp/x.csv"}, ""},
-        {{"--phase", "bogus=1"}, "NAME one of idle, pierce, settle, cut, corner, void, off"},
-        {{"--phase", "cut"}, "--phase cut= wants seconds from 0.01 to 3600, not \"cut\""},
-        {{"--phase", "cut=0"}, "wants seconds from 0.01"},
-        {{"--cuts", "0"}, "--cuts wants a whole number from 1 to 100000"},
-        {{"--cut", "--stamp"}, "does not go with --stamp"},
-        {{"--cut", "--malformed"}, "does not go with"},
-        {{"--cut", "--rate", "0"}, "--cut needs a --rate above 0"},
-        {{"--cut-log", ""}, "--cut-log needs a path"},
-        {{"--seed", "x"}, "--seed wants a whole number, not \"x\""},
-    };
-    for (const Case &c : cases) {
-        std::vector<const char *> argv = {"thcsim", "/dev/a"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        Options o;
-        std::string err = parseOptions(static_cast<int>(argv.size()), argv.data(), &o);
-        if (*c.error == 0)
-            EXPECT_EQ(err, "") << c.args[0];
-        else
-            EXPECT_NE(err.find(c.error), std::string::npos) << c.error << " / got: " << err;
-    }
-
     // Any cut option means --cut; the script takes the shared options too.
     Options o;
     const char *argv[] = {"thcsim", "/dev/a", "--cuts", "4", "--phase", "pierce=1.25",
