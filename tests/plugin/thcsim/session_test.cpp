@@ -48,8 +48,10 @@ SimRun start(std::vector<std::string> args)
     char tmpl[] = "/tmp/thcsim-test-XXXXXX";
     r.dir = mkdtemp(tmpl);
     for (std::string &a : args)
-        if (a == "@LINK")
+        if (a.compare(0, 5, "@LINK") == 0)
             a = r.dir + "/com7";
+        else if (a.compare(0, 4, "@DIR") == 0)
+            a = r.dir + a.substr(4);
     r.pid = fork();
     if (r.pid == 0) {
         int out = open((r.dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -158,6 +160,18 @@ const char *const cfgLines =
 bool contains(const std::string &hay, const std::string &needle)
 {
     return hay.find(needle) != std::string::npos;
+}
+
+std::vector<std::string> splitFields(const std::string &row)
+{
+    std::vector<std::string> f(1);
+    for (char c : row) {
+        if (c == ',')
+            f.emplace_back();
+        else
+            f.back().push_back(c);
+    }
+    return f;
 }
 
 } // namespace
@@ -293,6 +307,7 @@ TEST(ThcsimSession, LinkSetupAndBadArguments)
         close(fd);
     kill(s.pid, SIGINT);
     EXPECT_EQ(waitExit(&s, 5.0), 0);
+    struct stat st;
 
     // A file that is not a link is left alone.
     std::string file = dir + "/plain";
@@ -310,10 +325,78 @@ TEST(ThcsimSession, LinkSetupAndBadArguments)
     EXPECT_TRUE(contains(slurp(bad.dir + "/err"), "--rate wants a number"))
         << slurp(bad.dir + "/err");
 
+    // A log that cannot be opened, or not written: no run, and no link left.
+    std::vector<std::string> runDirs;
+    for (const char *log : {"/nonexistent/dir/cut.csv", "/dev/full"}) {
+        SimRun noLog = start({"--link", "@LINK", "--cut", "--cut-log", log});
+        runDirs.push_back(noLog.dir);
+        EXPECT_EQ(waitExit(&noLog, 5.0), 1) << log;
+        std::string err = slurp(noLog.dir + "/err");
+        EXPECT_TRUE(contains(err, std::string("cannot write the cut log ") + log + ": ")) << err;
+        EXPECT_NE(lstat((noLog.dir + "/com7").c_str(), &st), 0) << "the link must be removed";
+    }
+
     SimRun missing = start({"/nonexistent/tty"});
     EXPECT_EQ(waitExit(&missing, 5.0), 1);
     EXPECT_TRUE(contains(slurp(missing.dir + "/err"), "cannot open /nonexistent/tty"))
         << slurp(missing.dir + "/err");
-    for (const std::string &d : {dir, s.dir, f.dir, bad.dir, missing.dir})
+    runDirs.insert(runDirs.end(), {dir, s.dir, f.dir, bad.dir, missing.dir});
+    for (const std::string &d : runDirs)
         std::filesystem::remove_all(d);
+}
+
+TEST(ThcsimSession, CutPlaysTheScriptAndLogsEveryLineSent)
+{
+    SimRun r = start({"--link",  "@LINK",      "--cuts",  "2",        "--rate",    "50",
+                      "--noise", "1",          "--phase", "idle=0.2", "--phase",   "pierce=0.1",
+                      "--phase", "settle=0.1", "--phase", "cut=0.2",  "--phase",   "corner=0.1",
+                      "--phase", "void=0.1",   "--phase", "off=0.1",  "--cut-log", "@DIR/cut.csv"});
+    int fd = openLink(r.dir + "/com7", 5.0);
+    ASSERT_GE(fd, 0);
+    // The device cuts around the setpoint of the frames it receives.
+    writeAll(fd, cfgLines);
+    writeAll(fd, "100,500,3500,111,142,942,1,1,1,1,0,1,0,1,0,0,0,0,0\n");
+    std::vector<std::string> got = splitLines(readFor(fd, 4.0)); // 2 x 1.3 s of script
+    std::string after = readFor(fd, 0.3);
+    close(fd);
+    kill(r.pid, SIGTERM);
+    EXPECT_EQ(waitExit(&r, 5.0), 0);
+    EXPECT_EQ(after, "") << "telemetry after the last cut";
+    std::string out = slurp(r.dir + "/out");
+    EXPECT_TRUE(contains(out, "cut: 2 cuts played, telemetry stopped")) << out;
+
+    // One row per line sent, in order, with the line as it went out.
+    std::vector<std::string> rows = splitLines(slurp(r.dir + "/cut.csv"));
+    ASSERT_EQ(rows.size(), got.size() + 1);
+    EXPECT_EQ(rows[0], "ms,time,phase,cut,volts,setpoint,line");
+    ASSERT_EQ(got.size(), 130u); // 2 cuts of 65 lines at 50 lines/s
+    std::string phases, lastTag;
+    long long lastMs = -1;
+    for (size_t i = 0; i < got.size(); i++) {
+        std::vector<std::string> f = splitFields(rows[i + 1]);
+        ASSERT_EQ(f.size(), 7u) << rows[i + 1];
+        EXPECT_EQ(f[6], got[i]) << "row " << i + 1;
+        EXPECT_EQ(f[4].empty(), got[i] == "V:OFF") << rows[i + 1];
+        if (!f[4].empty()) {
+            EXPECT_EQ("V:" + f[4], got[i]);
+        }
+        long long ms = std::stoll(f[0]);
+        EXPECT_GE(ms, lastMs);
+        lastMs = ms;
+        EXPECT_EQ(f[1].size(), 23u) << f[1]; // 2026-12-17T11:42:03.125
+        EXPECT_EQ(f[1][10], 'T');
+        std::string tag = f[2] + " " + f[3];
+        if (tag != lastTag)
+            phases += (phases.empty() ? "" : ", ") + tag;
+        lastTag = tag;
+        if (f[2] == "cut" && f[5] == "100.0") {
+            double v = std::stod(f[4]);
+            EXPECT_GE(v, 99.0);
+            EXPECT_LE(v, 103.0);
+        }
+    }
+    EXPECT_EQ(phases, "idle 1, pierce 1, settle 1, cut 1, corner 1, cut 1, void 1, cut 1, off 1, "
+                      "idle 2, pierce 2, settle 2, cut 2, corner 2, cut 2, void 2, cut 2, off 2");
+    EXPECT_EQ(splitFields(rows.back())[5], "100.0") << "the setpoint of the frame";
+    std::filesystem::remove_all(r.dir);
 }

@@ -118,6 +118,19 @@ TEST(ThcsimOptions, ParsesTheAgreedCommandLine)
         {{"/dev/a", "--overlong-len", "254"}, "from 255"},
         {{"/dev/a", "--malformed-every", "0"}, "from 1"},
         {{"/dev/a", "--bogus"}, "unknown option --bogus"},
+        {{"/dev/a", "--cut"}, ""},
+        {{"/dev/a", "--phase", "void=0.5", "--cuts", "5", "--drift", "0", "--cut-log", "/tmp/x"},
+         ""},
+        {{"/dev/a", "--phase", "bogus=1"},
+         "NAME one of idle, pierce, settle, cut, corner, void, off"},
+        {{"/dev/a", "--phase", "cut"}, "--phase cut= wants seconds from 0.01 to 3600, not \"cut\""},
+        {{"/dev/a", "--phase", "cut=0"}, "wants seconds from 0.01"},
+        {{"/dev/a", "--cuts", "0"}, "--cuts wants a whole number from 1 to 100000"},
+        {{"/dev/a", "--cut", "--stamp"}, "does not go with --stamp"},
+        {{"/dev/a", "--cut", "--malformed"}, "does not go with"},
+        {{"/dev/a", "--cut", "--rate", "0"}, "--cut needs a --rate above 0"},
+        {{"/dev/a", "--cut-log", ""}, "--cut-log needs a path"},
+        {{"/dev/a", "--seed", "x"}, "--seed wants a whole number, not \"x\""},
     };
     for (const Case &c : cases) {
         std::vector<const char *> argv = {"thcsim"};
