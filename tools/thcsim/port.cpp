@@ -17,7 +17,9 @@ namespace {
 std::string sysError(const std::string &what) { return what + ": " + strerror(errno); }
 
 // The line as the device sees it: 19200 baud, 8 data bits, no parity, one
-// stop bit, and no processing at all, so bytes pass exactly as sent.
+// stop bit, and no processing at all, so bytes pass exactly as sent. Kept
+// here on its own rather than taken from the plug-in: the simulator models
+// the device, whose line is fixed in its firmware, not in our code.
 bool setRawLine(int fd)
 {
     struct termios t;
