@@ -1,22 +1,32 @@
 #include "arc_log.h"
 
-#include "arc_log_format.h"
 #include "serial.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-ArcLog arcLog = {"", arcLogMaxBytes, INVALID_HANDLE_VALUE, 0, "", 0, 0, 0, 0};
+ArcLog arcLog = {"", arcLogMaxBytes, INVALID_HANDLE_VALUE, 0, "", 0, 0, 0, "", "", 0, 0};
 
-static ClockTime clockNow()
+// Every row of one Update carries the time the Update took its bytes: the
+// clock is read once, not per row.
+static void stampUpdate()
 {
     SYSTEMTIME st;
     GetLocalTime(&st);
-    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+    arcLog.updateTick = GetTickCount();
+    ClockTime t = {st.wYear,   st.wMonth,  st.wDay,         st.wHour,
+                   st.wMinute, st.wSecond, st.wMilliseconds};
+    formatIsoTime(t, arcLog.updateTime, sizeof arcLog.updateTime);
+    arcLog.updateSent[0] = '\0'; // made at the first reading, after the frame went out
 }
 
-static unsigned long msSinceOpen() { return GetTickCount() - serialLink.openedAt; }
+// A connection made on the window's thread after this Update's stamp counts from 0.
+static unsigned long msSinceOpen()
+{
+    LONG ms = static_cast<LONG>(arcLog.updateTick - serialLink.openedAt);
+    return ms > 0 ? static_cast<unsigned long>(ms) : 0;
+}
 
 static void closeFile()
 {
@@ -62,7 +72,7 @@ static void add(const char *row, int len)
 static void addEvent(const char *event, const char *detail)
 {
     char row[arcRowSize];
-    add(row, formatArcEvent(msSinceOpen(), clockNow(), event, detail, row, sizeof row));
+    add(row, formatArcEvent(msSinceOpen(), arcLog.updateTime, event, detail, row, sizeof row));
 }
 
 // The connection that opened since the last look: a header, then its row.
@@ -111,6 +121,7 @@ void arcLogBeforeUpdate()
 {
     if (!active())
         return;
+    stampUpdate();
     // Closed or replaced from the window since the last Update.
     if (arcLog.loggedConnection &&
         (!serialLink.connected || arcLog.loggedConnection != serialLink.connectionCount))
@@ -123,8 +134,11 @@ void arcLogReading(double volts)
 {
     if (!active() || !arcLog.loggedConnection)
         return;
+    if (!arcLog.updateSent[0])
+        formatArcSent(settings, arcLog.updateSent, sizeof arcLog.updateSent);
     char row[arcRowSize];
-    add(row, formatArcReading(msSinceOpen(), clockNow(), volts, settings, row, sizeof row));
+    add(row, formatArcReading(msSinceOpen(), arcLog.updateTime, volts, arcLog.updateSent, row,
+                              sizeof row));
 }
 
 // A full file becomes "<file>.1" (one old file kept) and a new one starts,
@@ -179,8 +193,10 @@ void arcLogAfterUpdate()
 
 void closeArcLog()
 {
-    if (arcLog.loggedConnection)
+    if (arcLog.loggedConnection) {
+        stampUpdate();
         endBlock(arcEventDisconnect);
+    }
     if (active())
         writePending();
     closeFile();

@@ -4,6 +4,7 @@
 // thread and goes to disk in one write per Update; a log that cannot be
 // written stops and says why, and the link goes on as if there were none.
 #pragma once
+#include "arc_log_format.h"
 #include "bounds.h"
 
 #include <windows.h>
@@ -16,8 +17,12 @@ struct ArcLog {
     char pending[arcLogBufferSize]; // rows gathered in this Update
     size_t used;
     unsigned long loggedConnection; // the connection whose rows are being written, 0 for none
-    int stopped;                    // a failure ended the log until the settings are read again
-    volatile LONG problem;          // the failure's system code, for the window; 0 for none
+    // This Update's time and frame, formatted once for all its rows.
+    DWORD updateTick;
+    char updateTime[arcTimeSize];
+    char updateSent[arcSentSize];
+    int stopped;           // a failure ended the log until the settings are read again
+    volatile LONG problem; // the failure's system code, for the window; 0 for none
 };
 
 extern ArcLog arcLog;

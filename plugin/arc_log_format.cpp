@@ -32,24 +32,28 @@ static bool addNumber(char *buf, size_t size, size_t *len, double value)
     return add(buf, size, len, ",") && add(buf, size, len, number);
 }
 
-static bool addStart(char *buf, size_t size, size_t *len, unsigned long ms, const ClockTime &t)
+static bool addStart(char *buf, size_t size, size_t *len, unsigned long ms, const char *time)
 {
-    char start[64];
-    char iso[32];
-    formatIsoTime(t, iso, sizeof iso);
-    snprintf(start, sizeof start, "%lu,%s", ms, iso);
-    return add(buf, size, len, start);
+    char start[24];
+    snprintf(start, sizeof start, "%lu,", ms);
+    return add(buf, size, len, start) && add(buf, size, len, time);
 }
 
-int formatArcReading(unsigned long ms, const ClockTime &t, double volts, const Settings &sent,
-                     char *buf, size_t size)
+// What the adds made, or nothing at all: a row is never cut.
+static int finish(bool ok, char *buf, size_t len)
+{
+    if (!ok)
+        buf[0] = '\0';
+    return ok ? static_cast<int>(len) : 0;
+}
+
+int formatArcSent(const Settings &sent, char *buf, size_t size)
 {
     if (size == 0)
         return 0;
     buf[0] = '\0';
     size_t len = 0;
-    bool ok = addStart(buf, size, &len, ms, t) && addNumber(buf, size, &len, volts) &&
-              addNumber(buf, size, &len, sent.cfgVSetpoint) &&
+    bool ok = addNumber(buf, size, &len, sent.cfgVSetpoint) &&
               addNumber(buf, size, &len, speedPercent(sent.cfgVelTHC)) &&
               addNumber(buf, size, &len, speedPercent(sent.cfgVelProbe)) &&
               addNumber(buf, size, &len, speedPercent(sent.cfgVelMinTHC));
@@ -60,27 +64,34 @@ int formatArcReading(unsigned long ms, const ClockTime &t, double volts, const S
         snprintf(text, sizeof text, ",%d", flag);
         ok = ok && add(buf, size, &len, text);
     }
-    ok = ok && add(buf, size, &len, "\n");
-    if (!ok)
-        buf[0] = '\0';
-    return ok ? static_cast<int>(len) : 0;
+    return finish(ok, buf, len);
 }
 
-int formatArcEvent(unsigned long ms, const ClockTime &t, const char *event, const char *detail,
+int formatArcReading(unsigned long ms, const char *time, double volts, const char *sent, char *buf,
+                     size_t size)
+{
+    if (size == 0)
+        return 0;
+    buf[0] = '\0';
+    size_t len = 0;
+    bool ok = addStart(buf, size, &len, ms, time) && addNumber(buf, size, &len, volts) &&
+              add(buf, size, &len, sent) && add(buf, size, &len, "\n");
+    return finish(ok, buf, len);
+}
+
+int formatArcEvent(unsigned long ms, const char *time, const char *event, const char *detail,
                    char *buf, size_t size)
 {
     if (size == 0)
         return 0;
     buf[0] = '\0';
     size_t len = 0;
-    bool ok = addStart(buf, size, &len, ms, t) && add(buf, size, &len, ",#") &&
+    bool ok = addStart(buf, size, &len, ms, time) && add(buf, size, &len, ",#") &&
               add(buf, size, &len, event);
     if (ok && detail && detail[0])
         ok = add(buf, size, &len, " ") && add(buf, size, &len, detail);
     ok = ok && add(buf, size, &len, "\n");
-    if (!ok)
-        buf[0] = '\0';
-    return ok ? static_cast<int>(len) : 0;
+    return finish(ok, buf, len);
 }
 
 static bool isAbsolute(const char *name)

@@ -12,14 +12,26 @@
 
 namespace {
 
-const ClockTime noon = {2026, 12, 7, 9, 5, 3, 25};
+const char noon[] = "2026-12-07T09:05:03.025";
 
 std::string reading(double volts, const Settings &sent, unsigned long ms = 1234)
 {
+    char fields[arcSentSize];
+    int n = formatArcSent(sent, fields, sizeof fields);
+    EXPECT_EQ(static_cast<size_t>(n), std::string(fields).size());
     char buf[arcRowSize];
-    int n = formatArcReading(ms, noon, volts, sent, buf, sizeof buf);
+    n = formatArcReading(ms, noon, volts, fields, buf, sizeof buf);
     EXPECT_EQ(static_cast<size_t>(n), std::string(buf).size());
     return buf;
+}
+
+TEST(ArcLogRows, IsoTime)
+{
+    char buf[arcTimeSize];
+    formatIsoTime({2026, 12, 7, 9, 5, 3, 25}, buf, sizeof buf);
+    EXPECT_STREQ(buf, noon);
+    formatIsoTime({999, 1, 31, 23, 59, 59, 999}, buf, sizeof buf);
+    EXPECT_STREQ(buf, "0999-01-31T23:59:59.999");
 }
 
 TEST(ArcLogRows, ReadingHoldsTheFrameAsSent)
@@ -65,7 +77,9 @@ TEST(ArcLogRows, EventsAndTheHeader)
     char small[30] = "x";
     EXPECT_EQ(formatArcEvent(0, noon, arcEventDisconnect, "", small, sizeof small), 0);
     EXPECT_STREQ(small, "");
-    EXPECT_EQ(formatArcReading(0, noon, 1, defaultSettings(), small, sizeof small), 0);
+    EXPECT_EQ(formatArcReading(0, noon, 1, ",1,1", small, sizeof small), 0);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(formatArcSent(defaultSettings(), small, sizeof small), 0);
     EXPECT_STREQ(small, "");
 }
 
