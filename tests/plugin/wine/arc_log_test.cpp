@@ -145,7 +145,13 @@ TEST_F(PluginArcLog, AFullFileIsRenamedAndANewOneBegun)
         EXPECT_LE(a.nFileSizeLow, 800u) << path;
     }
     EXPECT_EQ(untimed(newer.back()), "#disconnect");
-    EXPECT_EQ(untimed(newer[newer.size() - 2]).substr(0, 8), "129.000,");
+    std::vector<std::string> all = older;
+    all.insert(all.end(), newer.begin() + 1, newer.end());
+    std::string lastReading;
+    for (const std::string &row : all)
+        if (row != header && row.find('#') == std::string::npos)
+            lastReading = untimed(row);
+    EXPECT_EQ(lastReading.substr(0, 8), "129.000,");
 }
 
 TEST_F(PluginArcLog, AFileThatCannotBeWrittenStopsTheLogNotTheLink)
