@@ -56,8 +56,10 @@ size=$(wc -c <"$set")
 head -c $((size - 2)) "$set" >in.set
 binary_cases "cut in the colour table" "in.set: offset $((size - 4)): truncated colour table"
 # A record count one too high: the colour table is read as a record.
-{ printf '\003\002\000\000'; tail -c +5 "$set"; } >in.set
-binary_cases "count one too high" "in.set: offset [0-9]*: record 515 of 515: truncated"
+more=$(($(od -An -tu4 -N4 "$set") + 1))
+{ printf "$(printf '\\%03o' $((more & 255)) $((more >> 8 & 255)) $((more >> 16 & 255)) $((more >> 24)))"
+  tail -c +5 "$set"; } >in.set
+binary_cases "count one too high" "in.set: offset [0-9]*: record $more of $more: truncated"
 
 : >in.set
 binary_cases "empty file" "in.set: offset 0: truncated record count (needs 4 bytes, 0 left)"

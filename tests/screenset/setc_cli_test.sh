@@ -20,8 +20,10 @@ expect_exit 2 "$setc" compile only-one-arg
 expect_exit 0 "$setc" decompile "$set" set.txt
 expect_exit 0 "$setc" compile set.txt again.set
 cmp -s "$set" again.set || fail "compile of the decompiled set differs"
+# The record count, as the set's first four bytes (little-endian) say.
+count=$(od -An -tu4 -N4 "$set" | tr -d ' ')
 expect_exit 0 "$setc" check "$set"
-grep -q "514 records, ok" out.txt || fail "check output: $(cat out.txt)"
+[ "$(cat out.txt)" = "$set: $count records, ok" ] || fail "check output: $(cat out.txt)"
 
 # A source error: message with the line, no output, an existing output kept.
 printf 'page 1\n  button function=32 rect=0,0,1,1\n  button rect=0,0,1\ncolours 0 0 0 0 0 0 0 0 0 0\n' >broken.txt
@@ -35,7 +37,7 @@ expect_exit 1 "$setc" compile broken.txt kept.set
 # A truncated set: decompile names the offset and writes nothing.
 head -c 40000 "$set" >cut.set
 expect_exit 1 "$setc" decompile cut.set cut.txt
-grep -q "cut.set: offset [0-9]*: record [0-9]* of 514: truncated" err.txt || fail "decompile message: $(cat err.txt)"
+grep -q "cut.set: offset [0-9]*: record [0-9]* of $count: truncated" err.txt || fail "decompile message: $(cat err.txt)"
 [ ! -e cut.txt ] || fail "decompile wrote a file despite the error"
 expect_exit 1 "$setc" check cut.set
 
