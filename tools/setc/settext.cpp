@@ -678,6 +678,15 @@ std::string cp1252ToUtf8(const std::string &bytes)
     return out;
 }
 
+bool isUtf8(const std::string &text)
+{
+    uint32_t cp;
+    for (size_t i = 0; i < text.size();)
+        if (!nextCodePoint(text, &i, &cp))
+            return false;
+    return true;
+}
+
 bool utf8ToCp1252(const std::string &text, std::string *bytes, std::string *error)
 {
     std::string out;
