@@ -39,6 +39,7 @@ binary_cases() { # NAME PATTERN
     run "$1 (check)" "$2" "$setc" check in.set
     run "$1 (render)" "$2" "$setc" render in.set kept.dir
     run "$1 (render, new folder)" "$2" "$setc" render in.set new.dir
+    run "$1 (view)" "$2" "$setc" view in.set kept.out
 }
 
 # 100 MB of noise behind a record count of 0xFFFFFFFF: refused at offset 0
@@ -69,6 +70,7 @@ binary_cases "empty file" "in.set: offset 0: truncated record count (needs 4 byt
 { printf '\000\000\000\000'; head -c 40 /dev/zero; } >in.set
 run "no records (check)" "in.set: no control records: not a screen set" "$setc" check in.set
 run "no records (render)" "in.set: no control records: not a screen set" "$setc" render in.set kept.dir
+run "no records (view)" "in.set: no control records: not a screen set" "$setc" view in.set kept.out
 { head -c $((size - 0)) "$set"; head -c $((size + 1000)) /dev/urandom; } >in.set
 run "mostly trailing bytes (check)" "in.set: $((size + 1000)) of its $((2 * size + 1000)) bytes come after the colour table: not a screen set" "$setc" check in.set
 run "mostly trailing bytes (render)" "not a screen set" "$setc" render in.set new.dir
