@@ -79,7 +79,8 @@ def _require(path, package):
 
 @contextlib.contextmanager
 def chromium(size=DEFAULT_SIZE):
-    """A headless Chromium under chromedriver, window of `size` (w, h); yields the WebDriver."""
+    """A headless Chromium under chromedriver whose pages are `size` (w, h) pixels (at least
+    500 wide); yields the selenium WebDriver."""
     _require(CHROMIUM, "chromium")
     _require(CHROMEDRIVER, "chromium-driver")
     try:
@@ -103,7 +104,9 @@ def chromium(size=DEFAULT_SIZE):
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": _WATCH})
         # The window's inner size, not its outer one, is what a page sees.
         inner = driver.execute_script("return [innerWidth, innerHeight]")
-        driver.set_window_size(2 * size[0] - inner[0], 2 * size[1] - inner[1])
+        outer = driver.get_window_size()
+        driver.set_window_size(outer["width"] + size[0] - inner[0],
+                               outer["height"] + size[1] - inner[1])
         yield driver
     finally:
         if driver is not None:

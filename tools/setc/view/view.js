@@ -168,16 +168,35 @@
     panel.style.top = px(y);
   }
 
+  // The panel never takes the pointer (it would cover neighbours); the
+  // wheel over a focused control scrolls its panel when that runs long.
   function showPanel(e, pinned) {
     const i = Number(e.dataset.i);
     if (panel.dataset.i !== String(i) || panel.hidden) {
       fillPanel(i);
       panel.dataset.i = i;
+      panel.scrollTop = 0;
     }
     panel.classList.toggle('pinned', pinned);
     panel.hidden = false;
+    let more = panel.querySelector('.more');
+    if (more) more.remove();
+    if (panel.scrollHeight > panel.clientHeight) {
+      more = make('p', 'more', pinned ? 'The wheel over the control scrolls this panel.'
+        : 'Click the control, then the wheel over it scrolls this panel.');
+      panel.insertBefore(more, panel.firstChild.nextSibling);
+    }
     place(e);
   }
+
+  screen.addEventListener('wheel', ev => {
+    const focused = focusedControl();
+    if (!focused || panel.hidden || panel.dataset.i !== focused.dataset.i) return;
+    if (!ev.target.closest || ev.target.closest('.ctl') !== focused) return;
+    if (panel.scrollHeight <= panel.clientHeight) return;
+    panel.scrollTop += ev.deltaY;
+    ev.preventDefault();
+  }, { passive: false });
 
   function hidePanel() {
     panel.hidden = true;
@@ -189,15 +208,26 @@
     return a && a.classList && a.classList.contains('ctl') ? a : null;
   }
 
-  // What the panel shows when the pointer or the focus moves on.
+  // What the panel shows when the pointer or the focus moves on: the control
+  // under the pointer, unless that is a background and a control has the
+  // focus; else the focused control.
   function settle() {
-    if (hovered) showPanel(hovered, hovered === focusedControl());
-    else if (focusedControl()) showPanel(focusedControl(), true);
+    const focused = focusedControl();
+    if (hovered && !(focused && hovered.classList.contains('bg'))) showPanel(hovered, hovered === focused);
+    else if (focused) showPanel(focused, true);
     else hidePanel();
   }
 
-  screen.addEventListener('mouseover', ev => {
-    const c = ev.target.closest('.ctl');
+  // After a jump (a table row, a finding) the pointer stands over whatever
+  // moved under it; that counts as hovered only once the pointer moves.
+  let pointer = null;
+  let hoverHeld = false;
+  document.addEventListener('mousemove', ev => {
+    const moved = !pointer || ev.clientX !== pointer[0] || ev.clientY !== pointer[1];
+    pointer = [ev.clientX, ev.clientY];
+    if (hoverHeld && !moved) return;
+    hoverHeld = false;
+    const c = ev.target.closest ? ev.target.closest('#screen .ctl') : null;
     if (c !== hovered) {
       hovered = c;
       settle();
@@ -223,6 +253,7 @@
   function goTo(i) {
     select(recs[i].p);
     hovered = null;
+    hoverHeld = true;
     elOf[i].focus();
     elOf[i].scrollIntoView({ block: 'nearest', inline: 'nearest' });
   }
