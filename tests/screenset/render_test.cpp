@@ -21,28 +21,12 @@
 
 using fixtures::designerSet;
 using fixtures::plainButton;
+using fixtures::TempDir;
 using setfile::Record;
 using setfile::ScreenSet;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder under the test's temporary folder, removed at the end.
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "setc-render-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        path = mkdtemp(name.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 struct Pixel {
     int r, g, b;

@@ -15,6 +15,7 @@
 
 using fixtures::designerSet;
 using fixtures::plainButton;
+using fixtures::TempDir;
 using setfile::Record;
 using setfile::ScreenSet;
 namespace fs = std::filesystem;
@@ -49,22 +50,6 @@ ScreenSet shippedSet()
         << gSetPath << ": " << error;
     return set;
 }
-
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "setc-view-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        path = mkdtemp(name.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 void writeFile(const fs::path &path, const std::string &bytes)
 {
