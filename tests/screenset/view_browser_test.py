@@ -195,7 +195,8 @@ class ShippedSet(ViewTest):
         column = js("return [...document.querySelectorAll('#table-view th')]"
                     ".map(th => th.textContent.trim())")
         for key in ("p", "kt", "cs"):
-            driver.find_element(By.CSS_SELECTOR, f'#table-view th button[data-sort="{key}"]').click()
+            driver.find_element(By.CSS_SELECTOR,
+                                f'#table-view th button[data-sort="{key}"]').click()
             cells = js("const i = arguments[0]; return [...document.querySelectorAll("
                        "'#table-view tbody tr')].map(tr => tr.cells[i].textContent)",
                        column.index({"p": "Page", "kt": "Kind", "cs": "Code"}[key]))
@@ -282,10 +283,12 @@ class DesignerSet(ViewTest):
         button = self.controls(2, '[data-code="fn 34"]')[0]
         button.click()
         panel = self.panel()
-        lines = [li.get_attribute("textContent") for li in panel.find_elements(By.CSS_SELECTOR, "ol.script li")]
+        lines = [li.get_attribute("textContent")
+                 for li in panel.find_elements(By.CSS_SELECTOR, "ol.script li")]
         self.assertEqual(lines, [f"SetUserDRO(1000, {n})" for n in range(1, 81)])
         # Taller than the window: the wheel over the focused control scrolls it.
-        self.assertGreater(js("return arguments[0].scrollHeight - arguments[0].clientHeight", panel), 0)
+        self.assertGreater(
+            js("return arguments[0].scrollHeight - arguments[0].clientHeight", panel), 0)
         ActionChains(driver).scroll_from_origin(ScrollOrigin.from_element(button), 0, 300).perform()
         self.assertGreater(js("return arguments[0].scrollTop", panel), 0)
 

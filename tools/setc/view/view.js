@@ -213,7 +213,8 @@
   // focus; else the focused control.
   function settle() {
     const focused = focusedControl();
-    if (hovered && !(focused && hovered.classList.contains('bg'))) showPanel(hovered, hovered === focused);
+    if (hovered && !(focused && hovered.classList.contains('bg')))
+      showPanel(hovered, hovered === focused);
     else if (focused) showPanel(focused, true);
     else hidePanel();
   }
@@ -294,7 +295,8 @@
   // The hits in the order of the tabs and of drawing, for Enter.
   function nextHit() {
     const order = [];
-    for (const pg of data.pages) for (const i of pg.order) if (elOf[i].classList.contains('hit')) order.push(i);
+    for (const pg of data.pages)
+      for (const i of pg.order) if (elOf[i].classList.contains('hit')) order.push(i);
     if (!order.length) return;
     const now = focusedControl() ? Number(focusedControl().dataset.i) : -1;
     const at = order.indexOf(now);
