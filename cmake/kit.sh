@@ -16,7 +16,8 @@ export THC_ROOT THC_BUILD THC_DIST THC_WINE_DIR
 THC_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev debootstrap
  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
  wine wine64 xvfb x11-apps socat e2fsprogs googletest libgtest-dev libpng-dev libcairo2-dev
- imagemagick python3 libgdk-pixbuf-2.0-dev clang-format locales"
+ imagemagick python3 libgdk-pixbuf-2.0-dev clang-format locales
+ chromium chromium-driver python3-selenium"
 
 kit_say() { printf '==> %s\n' "$*" >&2; }
 kit_die() { printf 'error: %s\n' "$*" >&2; exit 1; }

@@ -170,6 +170,7 @@ std::string what(const Record *r, bool withImage = true)
 
 TEST_F(Conformance, FileLayoutAndColours)
 {
+    // Pinned here on purpose, once: the other tests read the count from the set.
     EXPECT_EQ(set.records.size(), 514u);
     EXPECT_TRUE(set.trailing.empty());
     EXPECT_EQ(bytes.size(), 51914u);

@@ -1,5 +1,12 @@
-// Small screen sets for the format, check and render tests.
+// Small screen sets and a scratch folder for the format, check, render and view tests.
 #pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "setfile.h"
 #include "setkinds.h"
@@ -80,5 +87,23 @@ inline ScreenSet designerSet()
     set.records.push_back(background);
     return set;
 }
+
+// A fresh folder under the test's temporary folder, removed at the end.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "setc-test-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        path = mkdtemp(name.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
 
 } // namespace fixtures

@@ -16,32 +16,17 @@
 
 #include "fixtures.h"
 #include "setcheck.h"
+#include "setimages.h"
 #include "setrender.h"
 
 using fixtures::designerSet;
 using fixtures::plainButton;
+using fixtures::TempDir;
 using setfile::Record;
 using setfile::ScreenSet;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder under the test's temporary folder, removed at the end.
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "setc-render-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        path = mkdtemp(name.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 struct Pixel {
     int r, g, b;
@@ -244,6 +229,40 @@ TEST(ScreensetRender, HostImagesAndPlaceholders)
     Pixel plainBackground = pixelAt(dir.path / "plain" / "page1.png", 900, 600);
     EXPECT_TRUE(near(plainBackground, {48, 51, 59}, 3)) << show(plainBackground);
     EXPECT_TRUE(near(pixelAt(dir.path / "plain" / "page1.png", 14, 14), {51, 51, 26}, 3));
+}
+
+// Names in the set are Windows-1252; on disk they are UTF-8 (or, unpacked
+// from a Windows archive, the same Windows-1252 bytes). Letter case is
+// ignored for accented letters as Windows ignores it.
+TEST(ScreensetRender, ImageNamesOutsideAscii)
+{
+    struct Case {
+        const char *stored; // Windows-1252, as in the record
+        const char *onDisk; // relative to the host's folder
+        bool found;
+    };
+    const Case cases[] = {
+        {"Bot\xF3n.png", "Bot\xC3\xB3n.png", true}, // Botón.png as it is
+        {"Bot\xF3n.png", "BOT\xC3\x93N.PNG", true}, // BOTÓN.PNG
+        {"BOT\xD3N.png", "bot\xC3\xB3n.png", true}, // botón.png
+        {"Bot\xF3n.png", "BOT\xD3N.png", true},     // Windows-1252 bytes on disk
+        {"Dise\xF1o\\Bot\xF3n.png", "DISE\xC3\x91O/bot\xC3\xB3n.png", true}, // a folder too
+        {"\x8A"
+         "alida.png",
+         "\xC5\xA1"
+         "alida.png",
+         true},                                      // Šalida.png as šalida.png
+        {"Bot\xF3n.png", "Boton.png", false},        // no accent is another name
+        {"Bot\xF3n.png", "BOT\xC3\x92N.png", false}, // nor is another accent (Ò)
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        fs::path file = dir.path / c.onDisk;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+        std::string found = setimages::resolve(dir.path.string(), c.stored);
+        EXPECT_EQ(found, c.found ? file.string() : std::string()) << c.onDisk;
+    }
 }
 
 TEST(ScreensetRender, ReplacesTheFolderWholeAndOnlyOnSuccess)

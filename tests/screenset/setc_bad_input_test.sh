@@ -39,6 +39,7 @@ binary_cases() { # NAME PATTERN
     run "$1 (check)" "$2" "$setc" check in.set
     run "$1 (render)" "$2" "$setc" render in.set kept.dir
     run "$1 (render, new folder)" "$2" "$setc" render in.set new.dir
+    run "$1 (view)" "$2" "$setc" view in.set kept.out
 }
 
 # 100 MB of noise behind a record count of 0xFFFFFFFF: refused at offset 0
@@ -56,8 +57,10 @@ size=$(wc -c <"$set")
 head -c $((size - 2)) "$set" >in.set
 binary_cases "cut in the colour table" "in.set: offset $((size - 4)): truncated colour table"
 # A record count one too high: the colour table is read as a record.
-{ printf '\003\002\000\000'; tail -c +5 "$set"; } >in.set
-binary_cases "count one too high" "in.set: offset [0-9]*: record 515 of 515: truncated"
+more=$(($(od -An -tu4 -N4 "$set") + 1))
+{ printf "$(printf '\\%03o' $((more & 255)) $((more >> 8 & 255)) $((more >> 16 & 255)) $((more >> 24)))"
+  tail -c +5 "$set"; } >in.set
+binary_cases "count one too high" "in.set: offset [0-9]*: record $more of $more: truncated"
 
 : >in.set
 binary_cases "empty file" "in.set: offset 0: truncated record count (needs 4 bytes, 0 left)"
@@ -67,6 +70,7 @@ binary_cases "empty file" "in.set: offset 0: truncated record count (needs 4 byt
 { printf '\000\000\000\000'; head -c 40 /dev/zero; } >in.set
 run "no records (check)" "in.set: no control records: not a screen set" "$setc" check in.set
 run "no records (render)" "in.set: no control records: not a screen set" "$setc" render in.set kept.dir
+run "no records (view)" "in.set: no control records: not a screen set" "$setc" view in.set kept.out
 { head -c $((size - 0)) "$set"; head -c $((size + 1000)) /dev/urandom; } >in.set
 run "mostly trailing bytes (check)" "in.set: $((size + 1000)) of its $((2 * size + 1000)) bytes come after the colour table: not a screen set" "$setc" check in.set
 run "mostly trailing bytes (render)" "not a screen set" "$setc" render in.set new.dir

@@ -15,13 +15,18 @@ expect_exit() { # code command...
 
 expect_exit 2 "$setc"
 expect_exit 2 "$setc" compile only-one-arg
+grep -q "setc view \[--images DIR\] IN.set OUT.html" err.txt || fail "usage lacks view: $(cat err.txt)"
+expect_exit 0 "$setc" --help
+grep -q "setc view \[--images DIR\] IN.set OUT.html" out.txt || fail "--help lacks view: $(cat out.txt)"
 
 # The shipped set: decompile and compile give the same bytes back; check passes.
 expect_exit 0 "$setc" decompile "$set" set.txt
 expect_exit 0 "$setc" compile set.txt again.set
 cmp -s "$set" again.set || fail "compile of the decompiled set differs"
+# The record count, as the set's first four bytes (little-endian) say.
+count=$(od -An -tu4 -N4 "$set" | tr -d ' ')
 expect_exit 0 "$setc" check "$set"
-grep -q "514 records, ok" out.txt || fail "check output: $(cat out.txt)"
+[ "$(cat out.txt)" = "$set: $count records, ok" ] || fail "check output: $(cat out.txt)"
 
 # A source error: message with the line, no output, an existing output kept.
 printf 'page 1\n  button function=32 rect=0,0,1,1\n  button rect=0,0,1\ncolours 0 0 0 0 0 0 0 0 0 0\n' >broken.txt
@@ -35,7 +40,7 @@ expect_exit 1 "$setc" compile broken.txt kept.set
 # A truncated set: decompile names the offset and writes nothing.
 head -c 40000 "$set" >cut.set
 expect_exit 1 "$setc" decompile cut.set cut.txt
-grep -q "cut.set: offset [0-9]*: record [0-9]* of 514: truncated" err.txt || fail "decompile message: $(cat err.txt)"
+grep -q "cut.set: offset [0-9]*: record [0-9]* of $count: truncated" err.txt || fail "decompile message: $(cat err.txt)"
 [ ! -e cut.txt ] || fail "decompile wrote a file despite the error"
 expect_exit 1 "$setc" check cut.set
 
@@ -86,6 +91,25 @@ done
 cp screens/page0.png screens/page99.png
 expect_exit 0 "$setc" render "$set" screens
 [ "$(ls screens | wc -l)" = 9 ] && [ ! -e screens/page99.png ] || fail "stale previews kept: $(ls screens)"
+
+# view: one HTML file, written whole; refused input leaves an existing one as it was.
+expect_exit 0 "$setc" view "$set" view.html
+head -c 15 view.html | grep -q "<!DOCTYPE html>" || fail "view.html is no HTML page"
+[ -z "$(ls | grep 'view.html.')" ] || fail "temporary files left: $(ls)"
+expect_exit 1 "$setc" view --images no-such-folder "$set" view.html
+grep -q "no-such-folder: no such folder" err.txt || fail "view --images message: $(cat err.txt)"
+expect_exit 1 "$setc" view empty.set view.html
+head -c 15 view.html | grep -q "<!DOCTYPE html>" || fail "a refused view replaced the page"
+
+# Outputs that are not plain files: a link is followed and stays a link; a
+# pipe is written into, not replaced.
+echo old >real.txt && ln -s real.txt link.txt
+expect_exit 0 "$setc" decompile "$set" link.txt
+[ -L link.txt ] && cmp -s real.txt set.txt || fail "decompile through a link: $(ls -l link.txt real.txt)"
+mkfifo pipe && { cat pipe >piped.txt & }
+expect_exit 0 "$setc" decompile "$set" pipe
+wait
+[ -p pipe ] && cmp -s piped.txt set.txt || fail "decompile into a pipe: $(ls -l pipe piped.txt)"
 
 [ "$failures" = 0 ] && echo "all setc command-line checks passed"
 exit $((failures > 0))

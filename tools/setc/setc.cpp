@@ -4,11 +4,18 @@
 //   setc check IN.set               what would break the host; exit 1 with the reasons
 //   setc render [--images DIR] IN.set OUTDIR
 //                                   one PNG preview per page, with the host's images from DIR
+//   setc view [--images DIR] IN.set OUT.html
+//                                   the whole set as one self-contained web page
 // Errors go to stderr; no output file is touched when there is one.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,18 +24,38 @@
 #include "setfile.h"
 #include "setrender.h"
 #include "settext.h"
+#include "setview.h"
 
 namespace {
 
 constexpr size_t readChunk = 64 * 1024;
 
+constexpr char usageText[] =
+    "usage: setc compile SOURCE OUT.set\n"
+    "       setc decompile IN.set OUT\n"
+    "       setc check IN.set\n"
+    "       setc render [--images DIR] IN.set OUTDIR\n"
+    "       setc view [--images DIR] IN.set OUT.html\n"
+    "\n"
+    "  compile    text form -> binary set\n"
+    "  decompile  binary set -> text form (compiles back to the same bytes)\n"
+    "  check      what would break the host; exit 1 with the reasons\n"
+    "  render     one 1366 x 768 PNG per page into OUTDIR\n"
+    "  view       the whole set as one web page: pages as tabs, a panel per\n"
+    "             control, search, a table of all controls, check's findings\n"
+    "  --images DIR  the host's folder (the one with Mach3.exe): draw the\n"
+    "             controls with the images it holds\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: setc compile SOURCE OUT.set\n"
-                         "       setc decompile IN.set OUT\n"
-                         "       setc check IN.set\n"
-                         "       setc render [--images DIR] IN.set OUTDIR\n");
+    std::fputs(usageText, stderr);
     return 2;
+}
+
+int help()
+{
+    std::fputs(usageText, stdout);
+    return 0;
 }
 
 int fail(const std::string &path, const std::string &what)
@@ -53,27 +80,66 @@ bool readFile(const std::string &path, std::string *data)
     return ok;
 }
 
-// Writes beside the target and renames, so a failed run leaves no half file
-// and an existing target stays as it was.
+bool writeAll(int fd, const std::string &data)
+{
+    for (size_t done = 0; done < data.size();) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Writes beside the target, under a name of its own, and renames, so a
+// failed run leaves no half file and an existing target stays as it was. A
+// link to a file is followed, so the link stays; a target that is no
+// regular file (a pipe, /dev/stdout) is written as it is.
 bool writeFile(const std::string &path, const std::string &data, std::string *error)
 {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), std::streamsize(data.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(tmp, ignored);
-            *error = "cannot write " + tmp;
+    std::error_code ec;
+    std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+        int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        bool ok = fd >= 0 && writeAll(fd, data);
+        ok = (fd < 0 || close(fd) == 0) && ok;
+        if (!ok)
+            *error = "cannot write the file";
+        return ok;
+    }
+    std::string target = path;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+        target = std::filesystem::weakly_canonical(path, ec).string();
+        if (ec) {
+            *error = "cannot follow the link: " + ec.message();
             return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
+    std::string pattern = target + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        *error = "cannot write " + pattern;
+        return false;
+    }
+    std::string tmp(name.data());
+    // mkstemp makes the file private; the output gets the mode of a plain create.
+    mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, data);
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        std::filesystem::remove(tmp, ec);
+        *error = "cannot write " + tmp;
+        return false;
+    }
+    std::filesystem::rename(tmp, target, ec);
     if (ec) {
         std::filesystem::remove(tmp, ec);
-        *error = "cannot replace " + path;
+        *error = "cannot replace " + target;
         return false;
     }
     return true;
@@ -163,6 +229,26 @@ int renderCmd(const std::string &inPath, const std::string &outDir,
     return 0;
 }
 
+int viewCmd(const std::string &inPath, const std::string &outPath, const std::string &imageDir)
+{
+    setfile::ScreenSet set;
+    std::string error;
+    if (!loadSet(inPath, &set, &error))
+        return fail(inPath, error);
+    if (!imageDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(imageDir, ec))
+            return fail(imageDir, "no such folder");
+    }
+    std::string html;
+    setview::Options options{imageDir, std::filesystem::path(inPath).filename().string()};
+    if (!setview::page(set, options, &html, &error))
+        return fail(inPath, error);
+    if (!writeFile(outPath, html, &error))
+        return fail(outPath, error);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -170,6 +256,8 @@ int main(int argc, char **argv)
     if (argc < 2)
         return usage();
     std::string cmd = argv[1];
+    if (cmd == "--help" || cmd == "-h" || cmd == "help")
+        return help();
     if (cmd == "compile" && argc == 4)
         return compileCmd(argv[2], argv[3]);
     if (cmd == "decompile" && argc == 4)
@@ -180,5 +268,9 @@ int main(int argc, char **argv)
         return renderCmd(argv[2], argv[3], setrender::Options());
     if (cmd == "render" && argc == 6 && std::string(argv[2]) == "--images")
         return renderCmd(argv[4], argv[5], setrender::Options{argv[3]});
+    if (cmd == "view" && argc == 4)
+        return viewCmd(argv[2], argv[3], "");
+    if (cmd == "view" && argc == 6 && std::string(argv[2]) == "--images")
+        return viewCmd(argv[4], argv[5], argv[3]);
     return usage();
 }

@@ -150,8 +150,8 @@ std::vector<Finding> check(const setfile::ScreenSet &set)
         const char *kind = setfile::kindName(r.kind);
         std::string where = "record " + std::to_string(i + 1) + " (page " + std::to_string(r.page) +
                             ", " + (kind ? kind : "kind " + std::to_string(r.kind)) + "): ";
-        auto error = [&](const std::string &t) { out.push_back({true, where + t}); };
-        auto note = [&](const std::string &t) { out.push_back({false, where + t}); };
+        auto error = [&](const std::string &t) { out.push_back({true, where + t, i}); };
+        auto note = [&](const std::string &t) { out.push_back({false, where + t, i}); };
         if (!setfile::findKind(r.kind))
             note("kind unknown to setc, kept as it is");
         if (r.right < r.left || r.bottom < r.top)

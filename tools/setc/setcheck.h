@@ -5,6 +5,7 @@
 // nothing are notes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,13 @@
 
 namespace setcheck {
 
+// Finding::record of a finding about the whole set.
+constexpr size_t wholeSet = SIZE_MAX;
+
 struct Finding {
-    bool error;       // false: a note, the set is still usable
-    std::string text; // "record 12 (page 7, button): ..."
+    bool error;               // false: a note, the set is still usable
+    std::string text;         // "record 12 (page 7, button): ..."
+    size_t record = wholeSet; // index of the record it is about
 };
 
 std::vector<Finding> check(const setfile::ScreenSet &set);

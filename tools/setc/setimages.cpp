@@ -1,11 +1,12 @@
 #include "setimages.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <strings.h>
 
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "settext.h"
 
 namespace setimages {
 
@@ -34,15 +35,56 @@ std::vector<std::string> segments(const std::string &path)
     return out;
 }
 
-// The entry of `dir` named `name`, exactly or else in any letter case.
+// A Windows-1252 byte in lower case: ASCII and the accented letters, as
+// Windows ignores their case in file names.
+unsigned char lowerCp1252(unsigned char b)
+{
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+        return b + 0x20;
+    switch (b) {
+    case 0x8A: // Š
+    case 0x8C: // Œ
+    case 0x8E: // Ž
+        return b + 0x10;
+    case 0x9F: // Ÿ
+        return 0xFF;
+    default:
+        return b;
+    }
+}
+
+std::string folded(const std::string &cp1252)
+{
+    std::string out = cp1252;
+    for (char &c : out)
+        c = char(lowerCp1252((unsigned char) c));
+    return out;
+}
+
+// A file name on disk in Windows-1252, the set's encoding: converted from
+// UTF-8, or kept as it is when it is no UTF-8 (a name unpacked from a
+// Windows archive). False when no name in a set can be spelt like it.
+bool diskNameInCp1252(const std::string &name, std::string *cp1252)
+{
+    if (!settext::isUtf8(name)) {
+        *cp1252 = name;
+        return true;
+    }
+    return settext::utf8ToCp1252(name, cp1252, nullptr);
+}
+
+// The entry of `dir` that `name` (Windows-1252) names, exactly or else in
+// any letter case.
 std::string entryOf(const std::filesystem::path &dir, const std::string &name)
 {
     std::error_code ec;
-    if (std::filesystem::exists(dir / name, ec))
-        return name;
+    std::string utf8 = settext::cp1252ToUtf8(name);
+    if (std::filesystem::exists(dir / utf8, ec))
+        return utf8;
+    std::string wanted = folded(name);
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (strcasecmp(entry.c_str(), name.c_str()) == 0)
+        std::string entry = it->path().filename().string(), spelt;
+        if (diskNameInCp1252(entry, &spelt) && folded(spelt) == wanted)
             return entry;
     }
     return std::string();

@@ -19,8 +19,9 @@ struct Library {
     int missing = 0; // names that found no file or did not load
 };
 
-// The file that `relative` (backslashes, any case) names under `folder`, or
-// "" when there is none. Absolute paths and ".." are not followed.
+// The file that `relative` (as the set stores it: Windows-1252, backslashes,
+// any letter case, accented letters too) names under `folder`, whose names
+// are UTF-8; "" when there is none. Absolute paths and ".." are not followed.
 std::string resolve(const std::string &folder, const std::string &relative);
 
 // The image scaled to w x h, or nullptr (then the caller draws its

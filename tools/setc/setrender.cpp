@@ -299,20 +299,12 @@ void drawBackground(cairo_t *cr, setimages::Library &images, const Record &r)
 // so that the hidden ones are not taken for missing.
 void drawStackMarks(cairo_t *cr, const setfile::ScreenSet &set, const std::vector<size_t> &order)
 {
-    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, int> spots;
-    for (size_t i : order) {
-        const Record &r = set.records[i];
-        if (!isBackground(set, i))
-            ++spots[std::make_tuple(r.left, r.top, r.right, r.bottom)];
-    }
-    for (const auto &[rect, n] : spots) {
-        if (n < 2)
-            continue;
-        std::string text = "x" + std::to_string(n) + " stacked";
+    for (const Stack &s : stacksOf(set, order)) {
+        std::string text = "x" + std::to_string(s.count) + " stacked";
         cairo_set_font_size(cr, 9);
         cairo_text_extents_t e;
         cairo_text_extents(cr, text.c_str(), &e);
-        double w = e.x_advance + 6, x = std::get<2>(rect) - w, y = std::get<1>(rect);
+        double w = e.x_advance + 6, x = s.right - w, y = s.top;
         cairo_set_source_rgb(cr, 0.95, 0.45, 0.05);
         cairo_rectangle(cr, x, y, w, 12);
         cairo_fill(cr);
@@ -531,11 +523,45 @@ std::vector<size_t> drawOrder(const setfile::ScreenSet &set, uint32_t page)
     return backgrounds;
 }
 
+std::vector<Stack> stacksOf(const setfile::ScreenSet &set, const std::vector<size_t> &order)
+{
+    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, int> spots;
+    for (size_t i : order) {
+        const Record &r = set.records[i];
+        if (!isBackground(set, i))
+            ++spots[std::make_tuple(r.left, r.top, r.right, r.bottom)];
+    }
+    std::vector<Stack> out;
+    for (const auto &[rect, n] : spots)
+        if (n > 1)
+            out.push_back(
+                {std::get<0>(rect), std::get<1>(rect), std::get<2>(rect), std::get<3>(rect), n});
+    return out;
+}
+
+bool showsOemCode(const Record &r)
+{
+    switch (r.kind) {
+    case setfile::kindDro:
+        return r.function == 12;
+    case setfile::kindLed:
+        return r.function == 56;
+    case setfile::kindButton:
+    case setfile::kindTextButton:
+        return r.function == 32;
+    default:
+        return false;
+    }
+}
+
+std::string codeText(const Record &r)
+{
+    return showsOemCode(r) ? std::to_string(r.oemCode) : functionText(r);
+}
+
 std::string describe(const Record &r)
 {
-    std::string code = r.function == 12 || r.function == 56 || r.function == 32
-                           ? std::to_string(r.oemCode)
-                           : functionText(r);
+    std::string code = codeText(r);
     switch (r.kind) {
     case setfile::kindDro: {
         long low = 0, high = 0;

@@ -4,6 +4,7 @@
 // is (caption, DRO code and format, LED number, button action and hotkey).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,23 @@ bool isBackground(const setfile::ScreenSet &set, size_t index);
 // larger before smaller, then the other records in file order.
 std::vector<size_t> drawOrder(const setfile::ScreenSet &set, uint32_t page);
 
+// Rectangles of one page on which several controls (backgrounds aside) lie.
+struct Stack {
+    int32_t left, top, right, bottom;
+    int count;
+};
+std::vector<Stack> stacksOf(const setfile::ScreenSet &set, const std::vector<size_t> &order);
+
 // The text written into a control's placeholder (UTF-8), e.g. "LED 1005".
 std::string describe(const setfile::Record &r);
+
+// True when the control shows or runs the OEM code in oemCode: a DRO of
+// function 12, an LED of function 56, a button of function 32.
+bool showsOemCode(const setfile::Record &r);
+
+// The control's code: its OEM code ("1000") where it shows or runs one, else
+// its function ("fn 0", "fn -1").
+std::string codeText(const setfile::Record &r);
 
 // A Windows virtual-key code by name: "F5", "Home", "C"; a page key such as
 // 0x831 as "1 (0x831)".

@@ -572,6 +572,98 @@ bool recordFromLine(Line &l, uint32_t kind, uint32_t page, Record *out)
     return true;
 }
 
+// What compile() has read so far.
+struct Source {
+    ScreenSet set;
+    uint32_t page = 0;
+    bool havePage = false, haveColours = false, haveTrailing = false;
+    int lineNumber = 0;
+};
+
+// "page N": the page of the records below it.
+bool parsePageLine(Line &l, Source *src)
+{
+    uint32_t p;
+    if (!u32Value(l, bareWord(l), &p))
+        return false;
+    if (!atEnd(l))
+        return setError(l, "junk after " + std::string(pageWord) + " number");
+    src->page = p;
+    src->havePage = true;
+    return true;
+}
+
+// "colours C1 ... C10": the colour table, once.
+bool parseColoursLine(Line &l, Source *src)
+{
+    static_assert(setfile::colourCount == 10, "the message says ten");
+    const std::string wrongCount = std::string(coloursWord) + " needs ten values";
+    if (src->haveColours)
+        return setError(l, std::string(coloursWord) + " given twice");
+    src->haveColours = true;
+    for (size_t i = 0; i < setfile::colourCount; ++i) {
+        std::string v = bareWord(l);
+        if (v.empty())
+            return setError(l, wrongCount);
+        if (!u32Value(l, v, &src->set.colours[i]))
+            return false;
+    }
+    return atEnd(l) || setError(l, wrongCount);
+}
+
+// "trailing HEX": the bytes after the colour table, once.
+bool parseTrailingLine(Line &l, Source *src)
+{
+    const std::string notHex = std::string(trailingWord) + " needs hex byte pairs";
+    if (src->haveTrailing)
+        return setError(l, std::string(trailingWord) + " given twice");
+    src->haveTrailing = true;
+    std::string hexText = bareWord(l);
+    if (hexText.size() % 2 != 0 || !atEnd(l))
+        return setError(l, notHex);
+    for (size_t i = 0; i < hexText.size(); i += 2) {
+        int hi = hexDigit(hexText[i]), lo = hexDigit(hexText[i + 1]);
+        if (hi < 0 || lo < 0)
+            return setError(l, notHex);
+        src->set.trailing.push_back(uint8_t(hi * 16 + lo));
+    }
+    return true;
+}
+
+// A record line: its kind by name or number, then its fields.
+bool parseRecordLine(Line &l, const std::string &head, Source *src)
+{
+    uint32_t kind = 0;
+    if (!setfile::kindFromName(head, &kind)) {
+        int64_t v;
+        Line probe{l.text, 0, l.number, std::string()};
+        if (head.empty() || head[0] < '0' || head[0] > '9' ||
+            !number(probe, head, 0, 0xFFFFFFFFLL, &v))
+            return setError(l, "unknown record kind or keyword '" + shown(head) + "'");
+        kind = uint32_t(v);
+    }
+    if (!src->havePage)
+        return setError(l, "record before the first " + std::string(pageWord) + " line");
+    Record r;
+    if (!recordFromLine(l, kind, src->page, &r))
+        return false;
+    src->set.records.push_back(std::move(r));
+    return true;
+}
+
+// One line that is neither blank nor a comment.
+bool parseLine(Line &l, Source *src)
+{
+    std::string head = bareWord(l);
+    if (head == pageWord)
+        return parsePageLine(l, src);
+    if (head == coloursWord)
+        return parseColoursLine(l, src);
+    if (head == trailingWord)
+        return parseTrailingLine(l, src);
+    return parseRecordLine(l, head, src);
+}
+
 } // namespace
 
 std::string hexNumber(uint32_t v) { return "0x" + hexDigits(v, 1); }
@@ -584,6 +676,15 @@ std::string cp1252ToUtf8(const std::string &bytes)
         appendUtf8(out, cp == 0 && b != 0 ? 0xFFFD : cp);
     }
     return out;
+}
+
+bool isUtf8(const std::string &text)
+{
+    uint32_t cp;
+    for (size_t i = 0; i < text.size();)
+        if (!nextCodePoint(text, &i, &cp))
+            return false;
+    return true;
 }
 
 bool utf8ToCp1252(const std::string &text, std::string *bytes, std::string *error)
@@ -642,12 +743,8 @@ std::string decompile(const ScreenSet &set)
 
 bool compile(const std::string &text, ScreenSet *out, std::string *error)
 {
-    ScreenSet set;
-    bool havePage = false, haveColours = false, haveTrailing = false;
-    uint32_t page = 0;
-    size_t start = 0;
-    int lineNumber = 0;
-    while (start < text.size()) {
+    Source src;
+    for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
@@ -655,77 +752,21 @@ bool compile(const std::string &text, ScreenSet *out, std::string *error)
         if (!lineText.empty() && lineText.back() == '\r')
             lineText.pop_back();
         start = end + 1;
-        ++lineNumber;
-        Line l{&lineText, 0, lineNumber, std::string()};
+        Line l{&lineText, 0, ++src.lineNumber, std::string()};
         if (atEnd(l) || lineText[l.pos] == '#')
             continue;
-        std::string head = bareWord(l);
-        bool ok = true;
-        if (head == pageWord) {
-            uint32_t p;
-            ok = u32Value(l, bareWord(l), &p) &&
-                 (atEnd(l) || setError(l, "junk after " + std::string(pageWord) + " number"));
-            page = p;
-            havePage = true;
-        } else if (head == coloursWord) {
-            static_assert(setfile::colourCount == 10, "the message says ten");
-            const std::string wrongCount = std::string(coloursWord) + " needs ten values";
-            if (haveColours)
-                ok = setError(l, std::string(coloursWord) + " given twice");
-            for (size_t i = 0; ok && i < setfile::colourCount; ++i) {
-                std::string v = bareWord(l);
-                if (v.empty())
-                    ok = setError(l, wrongCount);
-                else
-                    ok = u32Value(l, v, &set.colours[i]);
-            }
-            if (ok && !atEnd(l))
-                ok = setError(l, wrongCount);
-            haveColours = true;
-        } else if (head == trailingWord) {
-            const std::string notHex = std::string(trailingWord) + " needs hex byte pairs";
-            if (haveTrailing)
-                ok = setError(l, std::string(trailingWord) + " given twice");
-            std::string hexText = bareWord(l);
-            if (ok && (hexText.size() % 2 != 0 || !atEnd(l)))
-                ok = setError(l, notHex);
-            for (size_t i = 0; ok && i < hexText.size(); i += 2) {
-                int hi = hexDigit(hexText[i]), lo = hexDigit(hexText[i + 1]);
-                if (hi < 0 || lo < 0)
-                    ok = setError(l, notHex);
-                else
-                    set.trailing.push_back(uint8_t(hi * 16 + lo));
-            }
-            haveTrailing = true;
-        } else {
-            uint32_t kind = 0;
-            if (!setfile::kindFromName(head, &kind)) {
-                int64_t v;
-                Line probe{&lineText, 0, lineNumber, std::string()};
-                if (head.empty() || head[0] < '0' || head[0] > '9' ||
-                    !number(probe, head, 0, 0xFFFFFFFFLL, &v))
-                    ok = setError(l, "unknown record kind or keyword '" + shown(head) + "'");
-                else
-                    kind = uint32_t(v);
-            }
-            if (ok && !havePage)
-                ok = setError(l, "record before the first " + std::string(pageWord) + " line");
-            Record r;
-            if (ok && (ok = recordFromLine(l, kind, page, &r)))
-                set.records.push_back(std::move(r));
-        }
-        if (!ok) {
+        if (!parseLine(l, &src)) {
             if (error)
                 *error = l.error;
             return false;
         }
     }
-    if (!haveColours) {
+    if (!src.haveColours) {
         if (error)
-            *error = "line " + std::to_string(lineNumber) + ": no " + coloursWord + " line";
+            *error = "line " + std::to_string(src.lineNumber) + ": no " + coloursWord + " line";
         return false;
     }
-    *out = std::move(set);
+    *out = std::move(src.set);
     return true;
 }
 

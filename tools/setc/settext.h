@@ -34,6 +34,8 @@ std::string hexNumber(uint32_t v);
 // Windows-1252 <-> UTF-8 for one string. cp1252ToUtf8 maps the five bytes
 // that have no character to U+FFFD; the text form escapes them instead.
 std::string cp1252ToUtf8(const std::string &bytes);
+// True when `text` is well-formed UTF-8.
+bool isUtf8(const std::string &text);
 // Fails on invalid UTF-8 or a character that Windows-1252 cannot hold.
 bool utf8ToCp1252(const std::string &text, std::string *bytes, std::string *error);
 

@@ -1,0 +1,20 @@
+# Writes the header that compiles the web view's files into setc:
+#   cmake -DDIR=<this folder> -DOUT=<header> -P embed.cmake
+# Each file becomes one raw string literal in namespace setview_assets.
+set(delimiter "setcview")
+set(header "// Made from tools/setc/view/ by embed.cmake at build time; edit those files.\n#pragma once\n\nnamespace setview_assets {\n")
+foreach(pair IN ITEMS "page=view.html" "css=view.css" "js=view.js")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 file)
+  file(READ "${DIR}/${file}" content)
+  string(FIND "${content}" ")${delimiter}\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the raw string's end \")${delimiter}\"")
+  endif()
+  string(APPEND header "inline constexpr char ${name}[] = R\"${delimiter}(${content})${delimiter}\";\n")
+endforeach()
+string(APPEND header "\n} // namespace setview_assets\n")
+file(WRITE "${OUT}.tmp" "${header}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
