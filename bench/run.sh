@@ -204,7 +204,7 @@ if [ -n "$log_rates" ]; then
             "$( [ -n "$off" ] && value hold_p99_ms "$off" || echo -)" \
             "$( [ -n "$off" ] && value hold_worst_ms "$off" || echo -)" \
             "$(value hold_median_ms "$on")" "$(value hold_p99_ms "$on")" "$(value hold_worst_ms "$on")" \
-            "$(grep -c '^[0-9]*,[^,]*,[0-9]' "$logs/arclog-$rate.csv" 2>/dev/null || echo 0)"
+            "$(grep -c '^[0-9]*,[^,]*,[0-9]' "$logs/arclog-$rate.csv" 2>/dev/null || true)"
     done
 fi
 echo

@@ -8,8 +8,8 @@
 
 ArcLog arcLog = {"", arcLogMaxBytes, INVALID_HANDLE_VALUE, 0, "", 0, 0, 0, "", "", 0, 0};
 
-// Every row of one Update carries the time the Update took its bytes: the
-// clock is read once, not per row.
+// Every row of one Update carries the time the Update made its first row: the
+// clock is read once, not per row, and not at all in an Update without rows.
 static void stampUpdate()
 {
     SYSTEMTIME st;
@@ -19,6 +19,12 @@ static void stampUpdate()
                    st.wMinute, st.wSecond, st.wMilliseconds};
     formatIsoTime(t, arcLog.updateTime, sizeof arcLog.updateTime);
     arcLog.updateSent[0] = '\0'; // made at the first reading, after the frame went out
+}
+
+static void stampOnce()
+{
+    if (!arcLog.updateTime[0])
+        stampUpdate();
 }
 
 // A connection made on the window's thread after this Update's stamp counts from 0.
@@ -71,6 +77,7 @@ static void add(const char *row, int len)
 
 static void addEvent(const char *event, const char *detail)
 {
+    stampOnce();
     char row[arcRowSize];
     add(row, formatArcEvent(msSinceOpen(), arcLog.updateTime, event, detail, row, sizeof row));
 }
@@ -121,7 +128,7 @@ void arcLogBeforeUpdate()
 {
     if (!active())
         return;
-    stampUpdate();
+    arcLog.updateTime[0] = '\0';
     // Closed or replaced from the window since the last Update.
     if (arcLog.loggedConnection &&
         (!serialLink.connected || arcLog.loggedConnection != serialLink.connectionCount))
@@ -134,6 +141,7 @@ void arcLogReading(double volts)
 {
     if (!active() || !arcLog.loggedConnection)
         return;
+    stampOnce();
     if (!arcLog.updateSent[0])
         formatArcSent(settings, arcLog.updateSent, sizeof arcLog.updateSent);
     char row[arcRowSize];

@@ -4,6 +4,7 @@
 #include "convert.h"
 #include "frame_format.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -25,10 +26,22 @@ static bool add(char *buf, size_t size, size_t *len, const char *text)
     return true;
 }
 
+// Three decimals with a full stop. Within the range of whole thousandths
+// that fit 64 bits (all a THC reports) the digits are made from an integer,
+// which is far cheaper than the C runtime's double formatting inside Update;
+// anything else goes the settings file's way.
 static bool addNumber(char *buf, size_t size, size_t *len, double value)
 {
     char number[iniNumberSize];
-    formatDecimal3(value, number, sizeof number);
+    if (value > -1e15 && value < 1e15) {
+        long long m = llround(value * 1000.0);
+        unsigned long long a =
+            m < 0 ? 0ull - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
+        snprintf(number, sizeof number, "%s%llu.%03u", m < 0 ? "-" : "", a / 1000,
+                 static_cast<unsigned>(a % 1000));
+    } else {
+        formatDecimal3(value, number, sizeof number);
+    }
     return add(buf, size, len, ",") && add(buf, size, len, number);
 }
 

@@ -53,6 +53,26 @@ TEST(ArcLogRows, ReadingHoldsTheFrameAsSent)
     EXPECT_EQ(strtod(huge.c_str() + 35, nullptr), 1e300) << huge;
 }
 
+TEST(ArcLogRows, VoltsWithThreeDecimals)
+{
+    const struct {
+        double volts;
+        const char *text;
+    } cases[] = {
+        {139.8, "139.800"},
+        {0.0004, "0.000"},
+        {0.0005, "0.001"},
+        {-3.25, "-3.250"},
+        {1e14, "100000000000000.000"},
+        {1e15, "1000000000000000.000"}, // past the integer range: the runtime's digits
+    };
+    for (const auto &c : cases) {
+        std::string row = reading(c.volts, defaultSettings());
+        size_t from = row.find(',', row.find(',') + 1) + 1;
+        EXPECT_EQ(row.substr(from, row.find(',', from) - from), c.text) << c.volts;
+    }
+}
+
 TEST(ArcLogRows, FullStopsUnderACommaLocale)
 {
     if (!useCommaLocale())
