@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +84,8 @@ std::vector<std::string> searchedFolders()
         return it == wineEnv.end() ? std::string() : it->second;
     });
 }
-// Folders with a Mach3 that is not searched for, pinned on purpose: one below
-// C:\ that is no candidate, and the drive letter after the last one searched.
+// Folders that are not searched, pinned on purpose: one below C:\ that is no
+// candidate, and the drive letter after the last one searched.
 const char *const kNotSearched[] = {"C:\\CNC\\Mach3", "I:\\Mach3"};
 
 std::string found(const std::string &folder) { return "[OK] Mach3 detectado en: " + folder + "\n"; }
@@ -264,7 +264,7 @@ class InstallerUnderWine : public ::testing::Test {
         fs::remove_all(scratch);
     }
 
-    // Where a folder of the prefix ("X:\\...") lies on this machine.
+    // Where a folder of the prefix ("X:\...") lies on this machine.
     fs::path hostPath(const std::string &winPath) const
     {
         std::string rest = winPath.substr(3);
@@ -516,43 +516,32 @@ TEST_F(InstallerUnderWine, SecondRunReplacesPayloadsAndKeepsProfile)
 
 TEST_F(InstallerUnderWine, FolderSearchOrder)
 {
-    struct Case {
-        const char *name;
-        std::vector<fs::path> mach3Folders; // each gets a Mach3.exe; the first is the one chosen
-        bool mapD;
-        std::string want; // the chosen folder as printed
+    // Each case: the folders that get a Mach3.exe, the one chosen first. The
+    // order is pinned here on purpose, as the operator meets it; the program
+    // folders are where Wine's registry puts them.
+    const std::vector<std::string> cases[] = {
+        {"C:\\Mach3", "C:\\Program Files\\Mach3", "C:\\Program Files (x86)\\Mach3"},
+        {"C:\\Program Files\\Mach3", "C:\\Program Files (x86)\\Mach3"},
+        {"C:\\Program Files (x86)\\Mach3"},
+        {"C:\\Program Files (x86)\\Mach3", "D:\\Mach3"},
     };
-    // Wine sets both program folder variables from its registry, to these.
-    const fs::path pf = driveC / "Program Files", pf86 = driveC / "Program Files (x86)";
-    const fs::path d = scratch / "drive-d";
-    const Case cases[] = {
-        {"C:\\Mach3 first", {driveC / "Mach3", pf / "Mach3", pf86 / "Mach3"}, false, "C:\\Mach3"},
-        {"ProgramFiles before (x86)",
-         {pf / "Mach3", pf86 / "Mach3"},
-         false,
-         "C:\\Program Files\\Mach3"},
-        {"only under ProgramFiles(x86)", {pf86 / "Mach3"}, false, "C:\\Program Files (x86)\\Mach3"},
-        {"program folder before D:",
-         {pf86 / "Mach3", d / "Mach3"},
-         true,
-         "C:\\Program Files (x86)\\Mach3"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const std::vector<std::string> &folders : cases) {
+        SCOPED_TRACE(folders.front());
         cleanUp();
         fs::create_directories(scratch);
-        if (c.mapD)
-            mapDrive('d');
-        for (const fs::path &f : c.mach3Folders)
-            freshMach3(f);
+        for (const std::string &f : folders) {
+            if (f[0] == 'D')
+                mapDrive('d');
+            freshMach3(hostPath(f));
+        }
         Outcome r = runInstaller(Input::Enter);
-        EXPECT_EQ(r.out, cleanRun(c.want));
+        EXPECT_EQ(r.out, cleanRun(folders.front()));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
         // Only the chosen folder is written to.
-        expectPayloadsIn(c.mach3Folders.front());
-        for (size_t i = 1; i < c.mach3Folders.size(); i++)
-            EXPECT_FALSE(fs::exists(c.mach3Folders[i] / "PlugIns")) << c.mach3Folders[i];
+        expectPayloadsIn(hostPath(folders.front()));
+        for (size_t i = 1; i < folders.size(); i++)
+            EXPECT_FALSE(fs::exists(hostPath(folders[i]) / "PlugIns")) << folders[i];
     }
 }
 
