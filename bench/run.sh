@@ -44,7 +44,8 @@ if [ "$build" = 1 ]; then
     kit_build
 fi
 bench_exe="$THC_BUILD/win32/bench/thc_bench.exe"
-dll="$THC_DIST/THCPlugin.dll"
+kit_payload_names
+dll="$THC_DIST/$THC_PLUGIN_NAME"
 thcsim="$THC_DIST/tools/thcsim"
 for f in "$bench_exe" "$dll" "$thcsim"; do
     [ -f "$f" ] || kit_die "missing $f (build first, or drop --no-build)"

@@ -125,14 +125,15 @@ kit_demo() {
     # A stand-in Mach3.exe: the installer looks for the folder that holds one.
     : >"$mach3/Mach3.exe"
 
+    kit_payload_names
     kit_say "1/3 running THCInstaller.exe against the demo Mach3 folder C:\\Mach3 (Enter answered)"
     local status=0
     echo | wine "$THC_DIST/THCInstaller.exe" >"$logs/installer.log" 2>&1 || status=$?
     tr -d '\r' <"$logs/installer.log" | sed 's/^/    /'
     echo
     [ "$status" = 0 ] || kit_die "THCInstaller.exe ended with status $status"
-    [ -f "$mach3/PlugIns/THCPlugin.dll" ] && [ -f "$mach3/Plasma.xml" ] \
-        || kit_die "the installer did not write PlugIns/THCPlugin.dll and Plasma.xml into C:\\Mach3"
+    [ -f "$mach3/PlugIns/$THC_PLUGIN_NAME" ] && [ -f "$mach3/$THC_PROFILE_NAME" ] \
+        || kit_die "the installer did not write PlugIns/$THC_PLUGIN_NAME and $THC_PROFILE_NAME into C:\\Mach3"
     kit_say "C:\\Mach3 now holds:"
     (cd "$mach3" && find . -type f | sort | sed 's|^\./|    |')
 
@@ -144,10 +145,8 @@ kit_demo() {
         ln -s "$mach3" "$WINEPREFIX/drive_c/Mach3"
     fi
     kit_say "2/3 the device (thcsim) and the host (thcdemo.exe, playing Mach3's part)"
-    cat <<'EOF'
-    The host is a 32-bit program, as Mach3 is: it loads the 32-bit plug-in that the installer
-    wrote to C:\Mach3\PlugIns\THCPlugin.dll and calls its exports with the C convention.
-EOF
+    printf '%s\n' "    The host is a 32-bit program, as Mach3 is: it loads the 32-bit plug-in that the installer" \
+        "    wrote to C:\\Mach3\\PlugIns\\$THC_PLUGIN_NAME and calls its exports with the C convention."
 
     # Ten voltage lines a second, a usual device rate: the plug-in takes what
     # waits in the receive queue on each Update, so DRO 1000 stays current.
@@ -159,7 +158,7 @@ EOF
     echo "    device: thcsim on a pty linked as COM$demo_port, ten voltage lines a second"
 
     (cd "$mach3" && exec "$THC_ROOT/cmake/wine32-run.sh" "$THC_DIST/tools/thcdemo.exe" \
-        --plugin 'C:\Mach3\PlugIns\THCPlugin.dll' --profile 'C:\Mach3\Plasma.xml' \
+        --plugin "C:\\Mach3\\PlugIns\\$THC_PLUGIN_NAME" --profile "C:\\Mach3\\$THC_PROFILE_NAME" \
         --port "COM$demo_port" --seconds "$demo_seconds") >"$logs/host.log" 2>&1 &
     demo_host_pid=$!
     demo_wait_line '^(connected|error):' 60 "$logs/host.log" "$demo_host_pid" || true

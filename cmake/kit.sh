@@ -84,6 +84,15 @@ kit_build() {
     kit_check_dist
 }
 
+# The payload file names (THC_PLUGIN_NAME, THC_SCREENSET_NAME,
+# THC_PROFILE_NAME) as the root CMakeLists.txt defines them; the native tree
+# writes them out when it is configured.
+kit_payload_names() {
+    local names=$THC_BUILD/native/payload-names.sh
+    [ -f "$names" ] || kit_die "$names missing: build first (./run.sh build)"
+    . "$names"
+}
+
 # Every tree lists the dist/ files it makes; all of them must be there.
 kit_check_dist() {
     local tree f missing=""

@@ -1,10 +1,13 @@
-# The Plasma machine profile goes into dist/ exactly as committed.
+# The Plasma machine profile goes into dist/ exactly as committed
+# (THC_PROFILE_SOURCE), under the name it is shipped with.
 # tools/profilegen generates it; the test profile_generated proves the
 # committed file is that generator's output.
+set(profile_dist "${THC_DIST_DIR}/${THC_PROFILE_NAME}")
 add_custom_command(
-  OUTPUT ${THC_DIST_DIR}/Plasma.xml
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/Plasma.xml ${THC_DIST_DIR}/Plasma.xml
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Plasma.xml
-  COMMENT "Copying Plasma.xml into the deliverables")
-thc_dist_file(${THC_DIST_DIR}/Plasma.xml)
-add_custom_target(profile_payload ALL DEPENDS ${THC_DIST_DIR}/Plasma.xml)
+  OUTPUT "${profile_dist}"
+  COMMAND ${CMAKE_COMMAND} -E copy "${THC_PROFILE_SOURCE}" "${profile_dist}"
+  DEPENDS "${THC_PROFILE_SOURCE}"
+  COMMENT "Copying ${THC_PROFILE_NAME} into the deliverables"
+  VERBATIM)
+thc_dist_file("${profile_dist}")
+add_custom_target(profile_payload ALL DEPENDS "${profile_dist}")

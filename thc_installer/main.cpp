@@ -24,8 +24,8 @@ bool installPayload(const Payload &p, const std::string &folder)
     if (p.onlyIfAbsent) {
         // Only a proven absence creates it: the operator's own file, or one
         // we cannot see, is never replaced. CreateNew keeps it so even when
-        // a file appears after the check; a file that cannot be written
-        // whole is removed, so the next run creates it again.
+        // a file appears after the check: the profile takes the name, whole,
+        // only if it is still free at that moment.
         Result st = statPath(dest);
         if (st.ok || !isNotExist(st.sysError)) {
             writeOut(keptText(p.keptLabel));

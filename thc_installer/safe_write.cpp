@@ -42,13 +42,63 @@ Result outsideError(const std::string &path, const std::string &where)
                    kErrReparsePointEncountered);
 }
 
-// Closes a handle that will not be written; a file this run created goes
-// (it is already marked, unless marking it failed).
-void discard(const FileOps &ops, FileHandle h, bool created)
+// An existing destination must open for writing and lie inside the folder,
+// though it is only replaced, never written: so a read-only file or a link
+// out of the folder is refused before anything is written. Its absence is
+// no failure.
+Result checkExisting(const FileOps &ops, const std::string &folderFinal, const std::string &path)
 {
-    if (created)
-        ops.setDeleteOnClose(h, true);
+    FileHandle h = nullptr;
+    uint32_t err = ops.openExisting(path, &h);
+    if (err == kErrFileNotFound)
+        return success();
+    if (err)
+        return opError(ops, "open", path, err);
+    std::string fileFinal;
+    err = ops.finalPathOfHandle(h, &fileFinal);
     ops.close(h);
+    if (err)
+        return opError(ops, "open", path, err);
+    if (!liesInside(folderFinal, fileFinal))
+        return outsideError(path, fileFinal);
+    return success();
+}
+
+// Creates the file for path's new bytes under the first free name of
+// tempPathFor.
+uint32_t createBeside(const FileOps &ops, const std::string &path, FileHandle *h, std::string *temp)
+{
+    uint32_t err = kErrFileExists;
+    for (int attempt = 0; attempt < kTempAttempts && err == kErrFileExists; attempt++) {
+        *temp = tempPathFor(path, attempt);
+        err = ops.createNew(*temp, h);
+    }
+    return err;
+}
+
+// Checks the new file h like any destination, then writes all bytes into it
+// and brings them to the disk.
+Result fill(const FileOps &ops, FileHandle h, const std::string &folderFinal,
+            const std::string &path, std::string_view bytes)
+{
+    std::string fileFinal;
+    if (uint32_t err = ops.finalPathOfHandle(h, &fileFinal))
+        return opError(ops, "open", path, err);
+    if (!liesInside(folderFinal, fileFinal))
+        return outsideError(path, fileFinal);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t chunk = std::min<size_t>(bytes.size() - done, size_t(1) << 20);
+        size_t written = 0;
+        if (uint32_t err = ops.write(h, bytes.data() + done, chunk, &written))
+            return opError(ops, "write", path, err);
+        if (written == 0)
+            return opError(ops, "write", path, kErrWriteFault);
+        done += written;
+    }
+    if (uint32_t err = ops.flush(h))
+        return opError(ops, "write", path, err);
+    return success();
 }
 
 } // namespace
@@ -73,6 +123,13 @@ std::string displayPath(const std::string &finalPath)
     return finalPath;
 }
 
+std::string tempPathFor(const std::string &path, int attempt)
+{
+    if (attempt == 0)
+        return path + ".THCInstaller.tmp";
+    return path + ".THCInstaller-" + std::to_string(attempt) + ".tmp";
+}
+
 Result writeFileInside(const FileOps &ops, const std::string &folder, const std::string &path,
                        std::string_view bytes, WriteMode mode)
 {
@@ -88,62 +145,39 @@ Result writeFileInside(const FileOps &ops, const std::string &folder, const std:
     if (!sameIgnoringAsciiCase(parentFinal, folderFinal) && !liesInside(folderFinal, parentFinal))
         return outsideError(path, parentFinal + "\\" + nameOf(path));
 
-    // Open without changing anything yet: an existing file keeps its content
-    // until it is proven to lie inside the folder.
-    FileHandle h = nullptr;
-    bool created = false;
-    uint32_t err;
-    if (mode == WriteMode::CreateNew) {
-        err = ops.createNew(path, &h);
-        created = err == 0;
-    } else {
-        err = ops.openExisting(path, &h);
-        if (err == kErrFileNotFound) {
-            err = ops.createNew(path, &h);
-            created = err == 0;
-            if (err == kErrFileExists) // made by someone else in between
-                err = ops.openExisting(path, &h);
-        }
+    if (mode == WriteMode::Replace) {
+        Result r = checkExisting(ops, folderFinal, path);
+        if (!r.ok)
+            return r;
     }
+
+    FileHandle h = nullptr;
+    std::string temp;
+    uint32_t err = createBeside(ops, path, &h, &temp);
     if (err)
         return opError(ops, "open", path, err);
+    // Marked before anything else, so that a failure, or the end of the
+    // process, before the file is whole leaves nothing behind.
+    bool marked = ops.setDeleteOnClose(h, true) == 0;
 
-    std::string fileFinal;
-    if ((err = ops.finalPathOfHandle(h, &fileFinal))) {
-        discard(ops, h, created);
-        return opError(ops, "open", path, err);
+    Result r = fill(ops, h, folderFinal, path, bytes);
+    if (r.ok && marked) {
+        if ((err = ops.setDeleteOnClose(h, false)))
+            r = opError(ops, "write", path, err); // still marked: it goes at the close
+        else
+            marked = false;
     }
-    if (!liesInside(folderFinal, fileFinal)) {
-        discard(ops, h, created);
-        return outsideError(path, fileFinal);
+    if (r.ok && (err = ops.move(temp, path, mode == WriteMode::Replace))) {
+        r = opError(ops, mode == WriteMode::Replace ? "replace" : "create", path, err);
+        marked = ops.setDeleteOnClose(h, true) == 0;
     }
-
-    // A new file stays marked for deletion until it is whole: a failure, or
-    // the end of the process, before that leaves nothing behind.
-    bool marked = created && ops.setDeleteOnClose(h, true) == 0;
-    Result writeResult = success();
-    if (!created && (err = ops.truncate(h)))
-        writeResult = opError(ops, "write", path, err);
-    size_t done = 0;
-    while (writeResult.ok && done < bytes.size()) {
-        size_t chunk = std::min<size_t>(bytes.size() - done, size_t(1) << 20);
-        size_t written = 0;
-        if ((err = ops.write(h, bytes.data() + done, chunk, &written)))
-            writeResult = opError(ops, "write", path, err);
-        else if (written == 0)
-            writeResult = opError(ops, "write", path, kErrWriteFault);
-        done += written;
-    }
-    if (writeResult.ok && marked && (err = ops.setDeleteOnClose(h, false)))
-        writeResult = opError(ops, "write", path, err); // it goes at the close
-    // Close in every case; a write failure outranks a close failure. A new
-    // file that is not whole, or whose close failed, must not stay; an old
-    // file that was emptied cannot be brought back and stays as it is.
+    // A file that did not take path's name goes; by its name only when the
+    // mark failed, since a name can have been made to lead elsewhere.
     uint32_t closeErr = ops.close(h);
-    if (created && (closeErr || (!writeResult.ok && !marked)))
-        ops.removeFile(path);
-    if (!writeResult.ok)
-        return writeResult;
+    if (!r.ok && (!marked || closeErr))
+        ops.removeFile(temp);
+    if (!r.ok)
+        return r;
     if (closeErr)
         return opError(ops, "close", path, closeErr);
     return success();

@@ -133,11 +133,11 @@ namespace {
 
 HANDLE asHandle(FileHandle h) { return static_cast<HANDLE>(h); }
 
-uint32_t openFile(const std::string &path, DWORD access, DWORD disposition, FileHandle *h)
+uint32_t openFile(const std::string &path, DWORD access, DWORD share, DWORD disposition,
+                  FileHandle *h)
 {
-    // Others may read or write it meanwhile, as before.
-    HANDLE f = CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileW(toWide(path).c_str(), access, share, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return GetLastError();
     *h = f;
@@ -145,15 +145,19 @@ uint32_t openFile(const std::string &path, DWORD access, DWORD disposition, File
 }
 
 // OPEN_EXISTING, unlike CREATE_ALWAYS and TRUNCATE_EXISTING, has no rule about
-// hidden and system attributes, and changes nothing before the checks.
+// hidden and system attributes, and changes nothing. Others may read or write
+// it meanwhile, as before.
 uint32_t win32OpenExisting(const std::string &path, FileHandle *h)
 {
-    return openFile(path, GENERIC_WRITE, OPEN_EXISTING, h);
+    return openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, h);
 }
 
+// Sharing deletion lets MoveFileExW rename the file while this handle, which
+// can still delete it, stays open.
 uint32_t win32CreateNew(const std::string &path, FileHandle *h)
 {
-    return openFile(path, GENERIC_WRITE | DELETE, CREATE_NEW, h);
+    return openFile(path, GENERIC_WRITE | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, CREATE_NEW, h);
 }
 
 uint32_t finalPathAs(HANDLE h, DWORD flags, std::string *out)
@@ -209,15 +213,6 @@ uint32_t win32FinalPathOfFolder(const std::string &folder, std::string *out)
     return err;
 }
 
-uint32_t win32Truncate(FileHandle h)
-{
-    LARGE_INTEGER zero;
-    zero.QuadPart = 0;
-    if (!SetFilePointerEx(asHandle(h), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(asHandle(h)))
-        return GetLastError();
-    return 0;
-}
-
 uint32_t win32Write(FileHandle h, const char *data, size_t n, size_t *written)
 {
     DWORD done = 0;
@@ -225,6 +220,8 @@ uint32_t win32Write(FileHandle h, const char *data, size_t n, size_t *written)
     *written = done;
     return ok ? 0 : GetLastError();
 }
+
+uint32_t win32Flush(FileHandle h) { return FlushFileBuffers(asHandle(h)) ? 0 : GetLastError(); }
 
 uint32_t win32SetDeleteOnClose(FileHandle h, bool del)
 {
@@ -242,12 +239,18 @@ uint32_t win32RemoveFile(const std::string &path)
     return DeleteFileW(toWide(path).c_str()) ? 0 : GetLastError();
 }
 
+uint32_t win32Move(const std::string &from, const std::string &to, bool replace)
+{
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    return MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), flags) ? 0 : GetLastError();
+}
+
 } // namespace
 
 const FileOps kWin32FileOps = {
-    win32OpenExisting, win32CreateNew, win32FinalPathOfHandle, win32FinalPathOfFolder,
-    win32Truncate,     win32Write,     win32SetDeleteOnClose,  win32Close,
-    win32RemoveFile,   systemMessage,
+    win32OpenExisting, win32CreateNew,  win32FinalPathOfHandle, win32FinalPathOfFolder,
+    win32Write,        win32Flush,      win32SetDeleteOnClose,  win32Close,
+    win32Move,         win32RemoveFile, systemMessage,
 };
 
 Result writeWholeFile(const std::string &folder, const std::string &path, std::string_view bytes,

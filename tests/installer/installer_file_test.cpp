@@ -181,11 +181,12 @@ TEST_F(InstallFile, CreateNewKeepsAnExistingFile)
     putFile(dest, "operator's own");
     Result r = install(kFooBarB64, dest, WriteMode::CreateNew);
     ASSERT_FALSE(r.ok);
-    EXPECT_EQ(r.sysError, uint32_t(ERROR_FILE_EXISTS));
-    EXPECT_EQ(r.text, "write: open " + dest + ": " + systemMessage(ERROR_FILE_EXISTS));
+    EXPECT_EQ(r.sysError, uint32_t(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(r.text, "write: create " + dest + ": " + systemMessage(ERROR_ALREADY_EXISTS));
     std::string got;
     ASSERT_TRUE(readFile(dest, &got));
     EXPECT_EQ(got, "operator's own");
+    EXPECT_FALSE(exists(tempPathFor(dest, 0))) << "the new file was left";
 
     std::string fresh = at("new.xml");
     r = install(kFooBarB64, fresh, WriteMode::CreateNew);

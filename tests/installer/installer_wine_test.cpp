@@ -7,17 +7,25 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/fanotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include "search_order.h"
 
 namespace fs = std::filesystem;
 
@@ -56,12 +64,29 @@ const std::string kIncomplete =
     "  Instalaci\xC3\xB3n incompleta: revisa los errores de arriba\n"
     "  Cierra Mach3 y ejecuta de nuevo el instalador como administrador\n" +
     kRule;
-const std::string kPluginStep = "[*] Instalando THCPlugin.dll... ";
-const std::string kScreenStep = "[*] Instalando pantalla THC... ";
-const std::string kProfileStep = "[*] Creando Plasma.xml... ";
-const std::string kProfileKept = "[*] Plasma.xml existente - conservado\n";
-
+const char kPluginName[] = THC_PLUGIN_NAME;
 const char kScreenSetName[] = THC_SCREENSET_NAME;
+const char kProfileName[] = THC_PROFILE_NAME;
+
+const std::string kPluginStep = "[*] Instalando " THC_PLUGIN_NAME "... ";
+const std::string kScreenStep = "[*] Instalando pantalla THC... ";
+const std::string kProfileStep = "[*] Creando " THC_PROFILE_NAME "... ";
+const std::string kProfileKept = "[*] " THC_PROFILE_NAME " existente - conservado\n";
+
+// The folders the installer searches, from its own search order, with the
+// values Wine's registry gives the program folder variables (pinned here).
+std::vector<std::string> searchedFolders()
+{
+    const std::map<std::string, std::string> wineEnv = {
+        {"ProgramFiles", "C:\\Program Files"}, {"ProgramFiles(x86)", "C:\\Program Files (x86)"}};
+    return mach3Candidates([&](const char *name) {
+        auto it = wineEnv.find(name);
+        return it == wineEnv.end() ? std::string() : it->second;
+    });
+}
+// Folders that are not searched, pinned on purpose: one below C:\ that is no
+// candidate, and the drive letter after the last one searched.
+const char *const kNotSearched[] = {"C:\\CNC\\Mach3", "I:\\Mach3"};
 
 std::string found(const std::string &folder) { return "[OK] Mach3 detectado en: " + folder + "\n"; }
 // All that a run prints when it finds `folder` and every step succeeds.
@@ -77,6 +102,17 @@ std::string readAll(const fs::path &p)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Whether the file holds exactly these bytes; a failure says so briefly
+// instead of printing a whole payload.
+::testing::AssertionResult holds(const fs::path &p, const std::string &bytes)
+{
+    std::string got = readAll(p);
+    if (got == bytes)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << p << " holds " << got.size() << " other bytes than the "
+                                         << bytes.size() << " expected";
 }
 
 void writeAll(const fs::path &p, const std::string &bytes)
@@ -95,6 +131,79 @@ struct Outcome {
     int status = -1;
     std::string out, err;
 };
+
+// Holds every opening of a file in one folder until onOpen, run on a thread
+// of its own with the file's name, has returned (fanotify's permission
+// events); the Wine server, which makes the installer's files, waits in that
+// open meanwhile. So a test can act at the very moment the installer creates
+// a file there.
+struct OpenWatch {
+    int fd = -1;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+void watchLoop(OpenWatch &w, const std::function<void(const std::string &)> &onOpen)
+{
+    alignas(fanotify_event_metadata) char buf[4096];
+    while (!w.stop) {
+        pollfd p{w.fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        ssize_t n = read(w.fd, buf, sizeof buf);
+        auto *m = reinterpret_cast<fanotify_event_metadata *>(buf);
+        for (; n > 0 && FAN_EVENT_OK(m, n); m = FAN_EVENT_NEXT(m, n)) {
+            if (m->fd < 0)
+                continue;
+            std::error_code ec;
+            fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(m->fd), ec);
+            onOpen(file.filename().string());
+            fanotify_response allow{m->fd, FAN_ALLOW};
+            (void) !write(w.fd, &allow, sizeof allow);
+            close(m->fd);
+        }
+    }
+}
+
+// False when the system refuses (the permission events need CAP_SYS_ADMIN).
+bool startWatch(OpenWatch &w, const fs::path &folder,
+                std::function<void(const std::string &)> onOpen)
+{
+    w.fd = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE);
+    if (w.fd < 0)
+        return false;
+    if (fanotify_mark(w.fd, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+                      folder.c_str()) != 0) {
+        close(w.fd);
+        w.fd = -1;
+        return false;
+    }
+    w.thread = std::thread([&w, onOpen] { watchLoop(w, onOpen); });
+    return true;
+}
+
+// Closing the group lets any opening still held go on.
+void stopWatch(OpenWatch &w)
+{
+    w.stop = true;
+    if (w.thread.joinable())
+        w.thread.join();
+    if (w.fd >= 0)
+        close(w.fd);
+    w.fd = -1;
+}
+
+// Files under a folder named like the installer's temporary files.
+std::vector<std::string> leftovers(const fs::path &folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().find(".THCInstaller") != std::string::npos)
+            found.push_back(fs::relative(it->path(), folder).string());
+    return found;
+}
 
 // Enter: a pipe that carries one line feed. EndOfFile: /dev/null.
 // Console: a terminal (a pty from script(1)); the session is ended from
@@ -138,11 +247,30 @@ class InstallerUnderWine : public ::testing::Test {
         for (const std::string &d : drives)
             fs::remove(prefix / "dosdevices" / d);
         drives.clear();
-        fs::remove_all(driveC / "Mach3");
-        fs::remove_all(driveC / "CNC");
-        fs::remove_all(driveC / "Program Files" / "Mach3");
-        fs::remove_all(driveC / "Program Files (x86)" / "Mach3");
+        // Every folder on C: that a test may give a Mach3, searched or not; a
+        // folder made only to hold one that is not searched goes when empty.
+        for (const std::string &folder : searchedFolders())
+            if (folder.rfind("C:\\", 0) == 0)
+                fs::remove_all(hostPath(folder));
+        for (const std::string folder : kNotSearched) {
+            if (folder.rfind("C:\\", 0) != 0)
+                continue;
+            fs::remove_all(hostPath(folder));
+            std::string parent = folder.substr(0, folder.rfind('\\'));
+            std::error_code ec;
+            if (parent.size() > 3)
+                fs::remove(hostPath(parent), ec);
+        }
         fs::remove_all(scratch);
+    }
+
+    // Where a folder of the prefix ("X:\...") lies on this machine.
+    fs::path hostPath(const std::string &winPath) const
+    {
+        std::string rest = winPath.substr(3);
+        std::replace(rest.begin(), rest.end(), '\\', '/');
+        std::string drive(1, char(std::tolower(static_cast<unsigned char>(winPath[0]))));
+        return prefix / "dosdevices" / (drive + ":") / rest;
     }
 
     // Maps a fresh scratch folder as drive letter (lower case) and returns it.
@@ -305,13 +433,15 @@ class InstallerUnderWine : public ::testing::Test {
         return s;
     }
 
+    // The payloads are in place whole, and no temporary file is left.
     void expectPayloadsIn(const fs::path &mach3, bool withProfile = true)
     {
-        EXPECT_EQ(readAll(mach3 / "PlugIns" / "THCPlugin.dll"), readAll(dist / "THCPlugin.dll"));
-        EXPECT_EQ(readAll(mach3 / kScreenSetName), readAll(dist / kScreenSetName));
+        EXPECT_TRUE(holds(mach3 / "PlugIns" / kPluginName, readAll(dist / kPluginName)));
+        EXPECT_TRUE(holds(mach3 / kScreenSetName, readAll(dist / kScreenSetName)));
         if (withProfile) {
-            EXPECT_EQ(readAll(mach3 / "Plasma.xml"), readAll(dist / "Plasma.xml"));
+            EXPECT_TRUE(holds(mach3 / kProfileName, readAll(dist / kProfileName)));
         }
+        EXPECT_EQ(leftovers(mach3), std::vector<std::string>{});
     }
 
     // Runs the installer, which finds C:\Mach3, and checks its three step
@@ -334,14 +464,16 @@ class InstallerUnderWine : public ::testing::Test {
 
 TEST_F(InstallerUnderWine, NoMach3AnywhereCreatesNothing)
 {
-    // Folders that are not candidates do not count: C:\CNC\Mach3 and I:\Mach3.
-    freshMach3(driveC / "CNC" / "Mach3");
-    freshMach3(mapDrive('i') / "Mach3");
-    for (char letter : std::string("defgh")) {
-        fs::path d = prefix / "dosdevices" / (std::string(1, letter) + ":");
-        ASSERT_FALSE(fs::exists(d / "Mach3"))
-            << "the prefix maps " << d << " to a folder with Mach3";
+    // Folders that are not candidates do not count.
+    std::vector<std::string> searched = searchedFolders();
+    mapDrive('i');
+    for (const char *folder : kNotSearched) {
+        ASSERT_EQ(std::count(searched.begin(), searched.end(), folder), 0) << folder;
+        freshMach3(hostPath(folder));
     }
+    for (const std::string &folder : searched)
+        ASSERT_FALSE(fs::exists(hostPath(folder) / "Mach3.exe"))
+            << "the prefix holds a Mach3 in " << folder;
     std::set<std::string> before = snapshot();
 
     Outcome r = runInstaller(Input::Enter);
@@ -349,8 +481,8 @@ TEST_F(InstallerUnderWine, NoMach3AnywhereCreatesNothing)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(fs::directory_iterator(scratch / "drive-i" / "Mach3")->path().filename(),
-              "Mach3.exe");
+    for (const char *folder : kNotSearched)
+        EXPECT_EQ(fs::directory_iterator(hostPath(folder))->path().filename(), "Mach3.exe");
 }
 
 TEST_F(InstallerUnderWine, FreshInstallAtEndOfInput)
@@ -367,11 +499,11 @@ TEST_F(InstallerUnderWine, FreshInstallAtEndOfInput)
 TEST_F(InstallerUnderWine, SecondRunReplacesPayloadsAndKeepsProfile)
 {
     fs::path m = freshMach3(driveC / "Mach3");
-    std::string longerOld = readAll(dist / "THCPlugin.dll") + std::string(5000, 'X');
-    writeAll(m / "PlugIns" / "THCPlugin.dll", longerOld);
+    std::string longerOld = readAll(dist / kPluginName) + std::string(5000, 'X');
+    writeAll(m / "PlugIns" / kPluginName, longerOld);
     writeAll(m / kScreenSetName, "old screens");
     const std::string ownProfile = "<profile>operator's own</profile>\r\n";
-    writeAll(m / "Plasma.xml", ownProfile);
+    writeAll(m / kProfileName, ownProfile);
 
     Outcome r = runInstaller(Input::Enter);
     EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
@@ -379,48 +511,37 @@ TEST_F(InstallerUnderWine, SecondRunReplacesPayloadsAndKeepsProfile)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     expectPayloadsIn(m, false);
-    EXPECT_EQ(readAll(m / "Plasma.xml"), ownProfile);
+    EXPECT_EQ(readAll(m / kProfileName), ownProfile);
 }
 
 TEST_F(InstallerUnderWine, FolderSearchOrder)
 {
-    struct Case {
-        const char *name;
-        std::vector<fs::path> mach3Folders; // each gets a Mach3.exe; the first is the one chosen
-        bool mapD;
-        std::string want; // the chosen folder as printed
+    // Each case: the folders that get a Mach3.exe, the one chosen first. The
+    // order is pinned here on purpose, as the operator meets it; the program
+    // folders are where Wine's registry puts them.
+    const std::vector<std::string> cases[] = {
+        {"C:\\Mach3", "C:\\Program Files\\Mach3", "C:\\Program Files (x86)\\Mach3"},
+        {"C:\\Program Files\\Mach3", "C:\\Program Files (x86)\\Mach3"},
+        {"C:\\Program Files (x86)\\Mach3"},
+        {"C:\\Program Files (x86)\\Mach3", "D:\\Mach3"},
     };
-    // Wine sets both program folder variables from its registry, to these.
-    const fs::path pf = driveC / "Program Files", pf86 = driveC / "Program Files (x86)";
-    const fs::path d = scratch / "drive-d";
-    const Case cases[] = {
-        {"C:\\Mach3 first", {driveC / "Mach3", pf / "Mach3", pf86 / "Mach3"}, false, "C:\\Mach3"},
-        {"ProgramFiles before (x86)",
-         {pf / "Mach3", pf86 / "Mach3"},
-         false,
-         "C:\\Program Files\\Mach3"},
-        {"only under ProgramFiles(x86)", {pf86 / "Mach3"}, false, "C:\\Program Files (x86)\\Mach3"},
-        {"program folder before D:",
-         {pf86 / "Mach3", d / "Mach3"},
-         true,
-         "C:\\Program Files (x86)\\Mach3"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const std::vector<std::string> &folders : cases) {
+        SCOPED_TRACE(folders.front());
         cleanUp();
         fs::create_directories(scratch);
-        if (c.mapD)
-            mapDrive('d');
-        for (const fs::path &f : c.mach3Folders)
-            freshMach3(f);
+        for (const std::string &f : folders) {
+            if (f[0] == 'D')
+                mapDrive('d');
+            freshMach3(hostPath(f));
+        }
         Outcome r = runInstaller(Input::Enter);
-        EXPECT_EQ(r.out, cleanRun(c.want));
+        EXPECT_EQ(r.out, cleanRun(folders.front()));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
         // Only the chosen folder is written to.
-        expectPayloadsIn(c.mach3Folders.front());
-        for (size_t i = 1; i < c.mach3Folders.size(); i++)
-            EXPECT_FALSE(fs::exists(c.mach3Folders[i] / "PlugIns")) << c.mach3Folders[i];
+        expectPayloadsIn(hostPath(folders.front()));
+        for (size_t i = 1; i < folders.size(); i++)
+            EXPECT_FALSE(fs::exists(hostPath(folders[i]) / "PlugIns")) << folders[i];
     }
 }
 
@@ -451,14 +572,14 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
          2,
          [&](const fs::path &m) {
              EXPECT_EQ(readAll(m / "PlugIns"), "file");
-             EXPECT_EQ(readAll(m / "Plasma.xml"), readAll(dist / "Plasma.xml"));
+             EXPECT_EQ(readAll(m / kProfileName), readAll(dist / kProfileName));
          }},
-        {"Plasma.xml is a folder",
-         [](const fs::path &m) { fs::create_directories(m / "Plasma.xml"); },
+        {THC_PROFILE_NAME " is a folder",
+         [](const fs::path &m) { fs::create_directories(m / kProfileName); },
          kPluginStep + "OK\n" + kScreenStep + "OK\n" + kProfileKept, 0,
          [](const fs::path &m) {
-             EXPECT_TRUE(fs::is_directory(m / "Plasma.xml"));
-             EXPECT_TRUE(fs::is_empty(m / "Plasma.xml"));
+             EXPECT_TRUE(fs::is_directory(m / kProfileName));
+             EXPECT_TRUE(fs::is_empty(m / kProfileName));
          }},
     };
     for (const Case &c : cases) {
@@ -495,21 +616,22 @@ TEST_F(InstallerUnderWine, ReadOnlyDestinationsAreReportedAndKept)
     const Case cases[] = {
         {"read-only plug-in file",
          [this](const fs::path &m) {
-             writeAll(m / "PlugIns" / "THCPlugin.dll", "old plug-in");
-             return !makeImmutable(m / "PlugIns" / "THCPlugin.dll").empty();
+             writeAll(m / "PlugIns" / kPluginName, "old plug-in");
+             return !makeImmutable(m / "PlugIns" / kPluginName).empty();
          },
-         kPluginStep + "ERROR: write: open C:\\Mach3\\PlugIns\\THCPlugin.dll: Access denied.\n" +
+         kPluginStep +
+             "ERROR: write: open C:\\Mach3\\PlugIns\\" THC_PLUGIN_NAME ": Access denied.\n" +
              kScreenStep + "OK\n" + kProfileStep + "OK\n",
          2,
          [&](const fs::path &m) {
-             EXPECT_EQ(readAll(m / "PlugIns" / "THCPlugin.dll"), "old plug-in");
+             EXPECT_EQ(readAll(m / "PlugIns" / kPluginName), "old plug-in");
              EXPECT_EQ(readAll(m / kScreenSetName), readAll(dist / kScreenSetName));
          }},
         {"read-only screen set, every step failing or kept",
          [this](const fs::path &m) {
              writeAll(m / "PlugIns", "file");
              writeAll(m / kScreenSetName, "old screens");
-             fs::create_directories(m / "Plasma.xml");
+             fs::create_directories(m / kProfileName);
              return !makeImmutable(m / kScreenSetName).empty();
          },
          kPluginStep + "ERROR: mkdir: mkdir C:\\Mach3\\PlugIns: File already exists.\n" +
@@ -534,94 +656,202 @@ TEST_F(InstallerUnderWine, ReadOnlyDestinationsAreReportedAndKept)
 TEST_F(InstallerUnderWine, RefusedProfileCheckKeepsTheProfile)
 {
     fs::path m = freshMach3(driveC / "Mach3");
-    fs::create_symlink("Plasma.xml", m / "Plasma.xml");
+    fs::create_symlink(kProfileName, m / kProfileName);
     Outcome r = runInstaller(Input::Enter);
     EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
                          kProfileKept + kDone + kPrompt);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     expectPayloadsIn(m, false);
-    EXPECT_TRUE(fs::is_symlink(m / "Plasma.xml"));
-    EXPECT_EQ(fs::read_symlink(m / "Plasma.xml"), "Plasma.xml");
+    EXPECT_TRUE(fs::is_symlink(m / kProfileName));
+    EXPECT_EQ(fs::read_symlink(m / kProfileName), kProfileName);
 }
 
-// A write fails after the files were opened (the disk fills up; here a file
-// size limit stops every file a little short of the profile's size): a file
-// this run created is removed again, so no broken Plasma.xml is left to be
-// kept by the next run, which creates it whole.
-TEST_F(InstallerUnderWine, FailedProfileWriteLeavesNoProfileAndNextRunCreatesIt)
+// A write fails half-way (the disk fills up; here a file size limit stops
+// every file short of the smallest payload), or the installer is killed there:
+// on a first install nothing is left to be kept as the operator's profile, on
+// an update the old files stay byte for byte, and no temporary file is left.
+// The next run installs everything whole.
+TEST_F(InstallerUnderWine, InterruptedWritesLeaveTheOldFilesWhole)
 {
-    const rlim_t limit = (fs::file_size(dist / "Plasma.xml") - 1) / 4096 * 4096;
+    const rlim_t limit = (fs::file_size(dist / kScreenSetName) - 1) / 4096 * 4096;
     ASSERT_GT(limit, 0u);
-    fs::path m = freshMach3(driveC / "Mach3");
-
-    Outcome r = runInstaller(Input::Enter, limit);
-    const std::string profileFail = kProfileStep + "ERROR: write: write C:\\Mach3\\Plasma.xml: ";
-    size_t at = r.out.find(profileFail);
-    ASSERT_NE(at, std::string::npos) << r.out;
-    std::string reason =
-        r.out.substr(at + profileFail.size(), r.out.find('\n', at) - at - profileFail.size());
-    EXPECT_FALSE(reason.empty());
-    // The plug-in and the screen set fail the same way only if they are larger.
-    auto step = [&](const std::string &label, const std::string &path, const fs::path &payload) {
-        return label +
-               (fs::file_size(payload) > limit ? "ERROR: write: write " + path + ": " + reason
-                                               : "OK") +
-               "\n";
+    for (const fs::path &payload : {dist / kPluginName, dist / kProfileName})
+        ASSERT_GT(fs::file_size(payload), limit) << payload;
+    struct Case {
+        const char *name;
+        bool update, killed;
     };
-    EXPECT_EQ(
-        r.out,
-        kBanner + found("C:\\Mach3") +
-            step(kPluginStep, "C:\\Mach3\\PlugIns\\THCPlugin.dll", dist / "THCPlugin.dll") +
-            step(kScreenStep, "C:\\Mach3\\" + std::string(kScreenSetName), dist / kScreenSetName) +
-            profileFail + reason + "\n" + kIncomplete + kPrompt);
+    const Case cases[] = {
+        {"first install, disk full", false, false},
+        {"first install, killed", false, true},
+        {"update, disk full", true, false},
+        {"update, killed", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        fs::create_directories(scratch);
+        fs::path m = freshMach3(driveC / "Mach3");
+        fs::create_directories(m / "PlugIns");
+        if (c.update) {
+            writeAll(m / "PlugIns" / kPluginName, "old plug-in");
+            writeAll(m / kScreenSetName, "old screens");
+        }
+        std::set<std::string> before = snapshot();
+
+        Outcome r = runInstaller(Input::Enter, limit, c.killed);
+        if (c.killed) {
+            EXPECT_EQ(r.status, -1) << "the installer was not killed:\n" << r.out;
+            // The system closes a killed process's files a moment after it ended.
+            for (int i = 0; i < 50 && snapshot() != before; i++)
+                usleep(100 * 1000);
+        } else {
+            const std::string pluginFail =
+                kPluginStep + "ERROR: write: write C:\\Mach3\\PlugIns\\" THC_PLUGIN_NAME ": ";
+            ASSERT_EQ(r.out.rfind(kBanner + found("C:\\Mach3") + pluginFail, 0), 0u) << r.out;
+            size_t at = r.out.find(pluginFail) + pluginFail.size();
+            std::string reason = r.out.substr(at, r.out.find('\n', at) - at);
+            EXPECT_FALSE(reason.empty());
+            EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + pluginFail + reason + "\n" +
+                                 kScreenStep + "ERROR: write: write C:\\Mach3\\" + kScreenSetName +
+                                 ": " + reason + "\n" + kProfileStep +
+                                 "ERROR: write: write C:\\Mach3\\" THC_PROFILE_NAME ": " + reason +
+                                 "\n" + kIncomplete + kPrompt);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 2);
+        }
+        EXPECT_EQ(snapshot(), before);
+        if (c.update) {
+            EXPECT_TRUE(holds(m / "PlugIns" / kPluginName, "old plug-in"));
+            EXPECT_TRUE(holds(m / kScreenSetName, "old screens"));
+        }
+
+        r = runInstaller(Input::Enter);
+        EXPECT_EQ(r.out, cleanRun("C:\\Mach3"));
+        EXPECT_EQ(r.status, 0);
+        expectPayloadsIn(m);
+    }
+}
+
+// A file that has a second name, a hard link elsewhere or a link that leads
+// to it, is replaced by a new file under the destination's name: the file
+// behind the other name keeps its bytes.
+TEST_F(InstallerUnderWine, SecondNamesOfAnOldFileKeepTheirBytes)
+{
+    fs::path m = freshMach3(driveC / "Mach3");
+    fs::path victim = scratch / "elsewhere" / "victim.dll";
+    writeAll(victim, "someone else's file");
+    fs::create_directories(m / "PlugIns");
+    fs::create_hard_link(victim, m / "PlugIns" / kPluginName);
+    fs::path backup = m / "Backup" / "old.set";
+    writeAll(backup, "old screens");
+    fs::create_symlink(backup, m / kScreenSetName);
+
+    Outcome r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, cleanRun("C:\\Mach3"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(holds(victim, "someone else's file"));
+    EXPECT_TRUE(holds(backup, "old screens"));
+    EXPECT_EQ(fs::hard_link_count(m / "PlugIns" / kPluginName), 1u);
+    EXPECT_FALSE(fs::is_symlink(m / kScreenSetName));
+    expectPayloadsIn(m);
+}
+
+// The installer is killed at the moment it creates a file for the profile:
+// no profile is left to be kept as the operator's own, and the next run
+// creates it whole. (Killed at that very instant, before it could mark the
+// new file for deletion, it leaves that empty file under its temporary name.)
+TEST_F(InstallerUnderWine, ProfileOfARunKilledAsItCreatesItIsNotKept)
+{
+    fs::path m = freshMach3(driveC / "Mach3");
+    std::atomic<pid_t> installer{0};
+    std::atomic<bool> killed{false};
+    OpenWatch watch;
+    if (!startWatch(watch, m, [&](const std::string &name) {
+            if (name.rfind(kProfileName, 0) != 0 || killed)
+                return;
+            while (!installer)
+                usleep(1000);
+            kill(installer, SIGKILL);
+            killed = true;
+        }))
+        GTEST_SKIP() << "fanotify refused (" << std::strerror(errno)
+                     << "): its permission events need the CAP_SYS_ADMIN capability";
+    Child c = startInstaller(Input::Enter);
+    installer = c.pid;
+    close(c.in);
+    Outcome r = collect(c.pid, c.out, c.err);
+    stopWatch(watch);
+    ASSERT_TRUE(killed) << r.out;
+    EXPECT_EQ(r.status, -1);
+    for (int i = 0; i < 50 && fs::exists(fs::symlink_status(m / kProfileName)); i++)
+        usleep(100 * 1000);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m / kProfileName)));
+    std::vector<std::string> left = leftovers(m);
+    for (const std::string &name : left)
+        EXPECT_EQ(readAll(m / name), "") << name;
+    EXPECT_LE(left.size(), 1u);
+
+    r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, cleanRun("C:\\Mach3"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(holds(m / kProfileName, readAll(dist / kProfileName)));
+    EXPECT_EQ(leftovers(m), left);
+}
+
+// The profile is created only if none exists at that very moment: one that
+// appears after the installer found none, at the moment it creates its file,
+// is kept, and the step reports that the name is taken.
+TEST_F(InstallerUnderWine, ProfileAppearingWhileTheInstallerRunsIsKept)
+{
+    fs::path m = freshMach3(driveC / "Mach3");
+    const std::string own = "<profile>operator's own</profile>\r\n";
+    writeAll(scratch / "own.xml", own);
+    std::atomic<bool> appeared{false};
+    OpenWatch watch;
+    if (!startWatch(watch, m, [&](const std::string &name) {
+            if (name.rfind(kProfileName, 0) != 0 || appeared)
+                return;
+            // A rename, so that no file in the watched folder is opened here.
+            fs::rename(scratch / "own.xml", m / kProfileName);
+            appeared = true;
+        }))
+        GTEST_SKIP() << "fanotify refused (" << std::strerror(errno)
+                     << "): its permission events need the CAP_SYS_ADMIN capability";
+    Outcome r = runInstaller(Input::Enter);
+    stopWatch(watch);
+    ASSERT_TRUE(appeared);
+    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                         kProfileStep +
+                         "ERROR: write: create C:\\Mach3\\" THC_PROFILE_NAME
+                         ": File already exists.\n" +
+                         kIncomplete + kPrompt);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 2);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(m / "Plasma.xml")));
-
-    r = runInstaller(Input::Enter);
-    EXPECT_EQ(r.out, cleanRun("C:\\Mach3"));
-    EXPECT_EQ(r.status, 0);
-    expectPayloadsIn(m);
-}
-
-// The installer is killed while it writes the profile (at the file size
-// limit): the file it was making goes with the process, and the next run
-// creates it whole.
-TEST_F(InstallerUnderWine, ProfileOfAKilledRunIsNotKept)
-{
-    const rlim_t limit = (fs::file_size(dist / "Plasma.xml") - 1) / 4096 * 4096;
-    fs::path m = freshMach3(driveC / "Mach3");
-    Outcome r = runInstaller(Input::Enter, limit, true);
-    EXPECT_EQ(r.status, -1) << "the installer was not killed:\n" << r.out;
-    // The system closes a killed process's files a moment after it ended.
-    for (int i = 0; i < 50 && fs::exists(fs::symlink_status(m / "Plasma.xml")); i++)
-        usleep(100 * 1000);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(m / "Plasma.xml")));
-
-    r = runInstaller(Input::Enter);
-    EXPECT_EQ(r.out, cleanRun("C:\\Mach3"));
-    EXPECT_EQ(r.status, 0);
-    expectPayloadsIn(m);
+    EXPECT_TRUE(holds(m / kProfileName, own));
+    expectPayloadsIn(m, false);
 }
 
 // Links planted in the Mach3 folder that lead out of it: PlugIns is a link to
 // a folder elsewhere and Plasma.xml a link to a file not there yet. Nothing
-// is written through them; the screen set, inside, is still installed.
+// is written where they lead; the screen set, inside, is still installed.
+// Wine gives the name of a link that leads nowhere to the new profile (on
+// Windows the name counts as taken and the step fails); either way nothing
+// is made where it leads.
 TEST_F(InstallerUnderWine, LinksOutOfTheMach3FolderGetNothing)
 {
     fs::path m = freshMach3(driveC / "Mach3");
     fs::path elsewhere = scratch / "elsewhere";
-    writeAll(elsewhere / "THCPlugin.dll", "someone else's file");
+    writeAll(elsewhere / kPluginName, "someone else's file");
     fs::create_directory_symlink(elsewhere, m / "PlugIns");
-    fs::create_symlink(elsewhere / "Plasma.xml", m / "Plasma.xml");
-    auto before = fs::last_write_time(elsewhere / "THCPlugin.dll");
+    fs::create_symlink(elsewhere / kProfileName, m / kProfileName);
+    auto before = fs::last_write_time(elsewhere / kPluginName);
 
     Outcome r = runInstaller(Input::Enter);
-    const std::string pluginFail =
-        kPluginStep + "ERROR: write: open C:\\Mach3\\PlugIns\\THCPlugin.dll: a link leads out of "
-                      "the Mach3 folder, to ";
-    const std::string profileFail = kProfileStep + "ERROR: write: open C:\\Mach3\\Plasma.xml: ";
+    const std::string pluginFail = kPluginStep +
+                                   "ERROR: write: open C:\\Mach3\\PlugIns\\" THC_PLUGIN_NAME
+                                   ": a link leads out of the Mach3 folder, to ";
     std::istringstream lines(r.out);
     std::string line;
     std::vector<std::string> got;
@@ -629,24 +859,23 @@ TEST_F(InstallerUnderWine, LinksOutOfTheMach3FolderGetNothing)
         got.push_back(line);
     ASSERT_GE(got.size(), 9u) << r.out;
     EXPECT_EQ(got[6].rfind(pluginFail, 0), 0u) << got[6];
-    EXPECT_NE(got[6].find("elsewhere\\THCPlugin.dll"), std::string::npos) << got[6];
+    EXPECT_NE(got[6].find("elsewhere\\" THC_PLUGIN_NAME), std::string::npos) << got[6];
     EXPECT_EQ(got[7], kScreenStep + "OK");
-    EXPECT_EQ(got[8].rfind(profileFail, 0), 0u) << got[8];
-    EXPECT_GT(got[8].size(), profileFail.size()) << got[8];
+    EXPECT_EQ(got[8], kProfileStep + "OK");
     EXPECT_NE(r.out.find(kIncomplete + kPrompt), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 2);
 
-    EXPECT_EQ(readAll(elsewhere / "THCPlugin.dll"), "someone else's file");
-    EXPECT_EQ(fs::last_write_time(elsewhere / "THCPlugin.dll"), before);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "Plasma.xml")));
+    EXPECT_TRUE(holds(elsewhere / kPluginName, "someone else's file"));
+    EXPECT_EQ(fs::last_write_time(elsewhere / kPluginName), before);
     std::vector<fs::path> left;
     for (const auto &e : fs::directory_iterator(elsewhere))
         left.push_back(e.path().filename());
-    EXPECT_EQ(left, std::vector<fs::path>{"THCPlugin.dll"});
+    EXPECT_EQ(left, std::vector<fs::path>{kPluginName});
     EXPECT_TRUE(fs::is_symlink(m / "PlugIns"));
-    EXPECT_TRUE(fs::is_symlink(m / "Plasma.xml"));
-    EXPECT_EQ(readAll(m / kScreenSetName), readAll(dist / kScreenSetName));
+    EXPECT_TRUE(holds(m / kScreenSetName, readAll(dist / kScreenSetName)));
+    EXPECT_TRUE(holds(m / kProfileName, readAll(dist / kProfileName)));
+    EXPECT_EQ(leftovers(m), std::vector<std::string>{});
 }
 
 // A Mach3 folder that is itself a link (here C:\Mach3 to a folder on D:) is

@@ -3,16 +3,17 @@
 # folder and compares them byte for byte with the ones in dist/: two builds of
 # one commit must give identical files, wherever the checkout and the build
 # folder lie (a build path leaking into a binary shows as a difference).
-# Only the deliverable targets are built: THCPlugin.dll (win32 tree) and
-# THCInstaller.exe (win64 tree).
-#   repro_check.sh <source dir> <dist dir> <scratch dir> <screen-set name> <profile name>
+# Only the deliverable targets are built: the plug-in (win32 tree) and
+# THCInstaller.exe (win64 tree), each put into a dist folder of the copy's own
+# by its build rule.
+#   repro_check.sh <source dir> <dist dir> <scratch dir> <plug-in name> <screen-set name> <profile name>
 #
 # The copy holds what the build of dist/ saw: in a git checkout, every file
 # that git tracks or would track (the committed sources with any uncommitted
 # changes and new files, but nothing that .gitignore leaves out, such as
 # build/ and dist/); elsewhere the source tree without build and dist folders.
 set -euo pipefail
-src=$(cd "$1" && pwd -P) dist=$2 work=$3 set_name=$4 profile_name=$5
+src=$(cd "$1" && pwd -P) dist=$2 work=$3 plugin_name=$4 set_name=$5 profile_name=$6
 
 rm -rf "$work"
 mkdir -p "$work/src" "$work/dist"
@@ -46,16 +47,13 @@ build() { # tree toolchain targets...
     cmake --build "$work/$tree" "$@" >>"$work/$tree.log" 2>&1 ||
         { cat "$work/$tree.log"; echo "rebuild of $tree failed"; exit 1; }
 }
-# The plug-in first: the installer's payload store carries it. The programs
-# are taken from the build folders themselves, whatever rules copy them on.
-build win32 toolchain-mingw-i686.cmake --target THCPlugin
-cp "$work/win32/plugin/THCPlugin.dll" "$work/dist/THCPlugin.dll"
-build win64 toolchain-mingw-x86_64.cmake --target THCInstaller
+# The plug-in first: the installer's payload store carries it.
+build win32 toolchain-mingw-i686.cmake --target dist_THCPlugin
+build win64 toolchain-mingw-x86_64.cmake --target dist_THCInstaller
 
 status=0
-for pair in "THCPlugin.dll win32/plugin/THCPlugin.dll" \
-            "THCInstaller.exe win64/thc_installer/THCInstaller.exe"; do
-    f=${pair%% *} rebuilt=$work/${pair#* }
+for f in "$plugin_name" THCInstaller.exe; do
+    rebuilt=$work/dist/$f
     if cmp -s "$dist/$f" "$rebuilt"; then
         echo "identical: $f"
     else

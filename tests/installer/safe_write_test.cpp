@@ -1,12 +1,15 @@
-// writeFileInside over a fake file layer: what Wine cannot show (Windows'
-// refusal of CREATE_ALWAYS and TRUNCATE_EXISTING for hidden and system files,
-// a failing close, a link that is swapped between the checks) and the choices
-// the logic makes: which open it uses, when it empties a file, when it deletes
-// one, and that a link leading out of the Mach3 folder gets nothing written.
+// writeFileInside over a fake file layer: what Wine cannot show (a failing
+// flush or close, a link that is swapped between the checks, a process killed
+// between any two calls, a file that appears at any moment) and the choices
+// the logic makes: which file it opens, when it writes, when a file takes the
+// destination's name, what it deletes, and that a link leading out of the
+// Mach3 folder gets nothing written.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,35 +18,100 @@
 
 namespace {
 
-const uint32_t kErrAccessDenied = 5;
-const uint32_t kErrDiskFull = 112;
+const uint32_t kErrInvalidFunction = 1;
 const uint32_t kErrPathNotFound = 3;
+const uint32_t kErrAccessDenied = 5;
+const uint32_t kErrSharingViolation = 32;
+const uint32_t kErrDiskFull = 112;
 
 // A small Windows-like file system. Paths are "C:\..." texts, compared as they
-// are (the tests use one spelling). A link maps a path to another path; any
+// are (the tests use one spelling). A name leads to a file; two names may
+// lead to the same one (a hard link). A link maps a path to another path; any
 // element of a path may be one.
 struct FakeFile {
     std::string content;
-    bool hidden = false, system = false, readOnly = false;
+    bool readOnly = false;
 };
+using FilePtr = std::shared_ptr<FakeFile>;
 
 struct FakeHandle {
-    std::string real; // the resolved path
+    FilePtr file;
+    std::string name; // the resolved name it was opened by, or moved to
     bool deleteOnClose = false;
+    bool openInFs = true; // not yet closed, as the file system sees it
 };
 
 struct FakeFs {
     std::set<std::string> folders;
-    std::map<std::string, FakeFile> files;
+    std::map<std::string, FilePtr> files;
     std::map<std::string, std::string> links;
     size_t diskFree = size_t(-1); // bytes that writes may still add
-    bool closeFails = false, markFails = false, unmarkFails = false;
-    bool writtenWhileMarked = true; // every write so far hit a marked new file
+    bool closeFails = false, markFails = false, unmarkFails = false, flushFails = false;
+    uint32_t moveFails = 0;
+    bool writtenWhileMarked = true; // every write so far hit a file marked for deletion
     // Called once, after the next folder check: another process acting
     // between the checks and the open.
     std::function<void()> afterFolderCheck;
+    // Called before call number beforeCallAt (0 is the first): another
+    // process acting at that moment.
+    int beforeCallAt = -1;
+    std::function<void()> beforeCall;
+    // The process is killed before call number killAt: from then on nothing
+    // it asks for happens, until the system closes its handles.
+    int killAt = -1;
+    int callCount = 0;
     std::vector<std::string> calls; // "openExisting C:\x" ... in order
-    int openHandles = 0;
+    std::list<FakeHandle> handles;
+    int openByCode = 0; // handles the code has not closed
+
+    // Counts a call; false when the process is dead by now.
+    bool step()
+    {
+        int n = callCount++;
+        if (n == beforeCallAt && beforeCall)
+            beforeCall();
+        return killAt < 0 || n < killAt;
+    }
+
+    void put(const std::string &path, const std::string &content)
+    {
+        files[path] = std::make_shared<FakeFile>(FakeFile{content});
+    }
+    std::string contentOf(const std::string &path) const
+    {
+        auto f = files.find(path);
+        return f == files.end() ? "(absent)" : f->second->content;
+    }
+    // Every file name and link, for "nothing else was left".
+    std::set<std::string> names() const
+    {
+        std::set<std::string> s;
+        for (const auto &f : files)
+            s.insert(f.first);
+        for (const auto &l : links)
+            s.insert(l.first + " -> " + l.second);
+        return s;
+    }
+
+    void closeInFs(FakeHandle &h)
+    {
+        if (!h.openInFs)
+            return;
+        h.openInFs = false;
+        if (!h.deleteOnClose)
+            return;
+        for (auto it = files.begin(); it != files.end(); ++it)
+            if (it->first == h.name && it->second == h.file) {
+                files.erase(it);
+                return;
+            }
+    }
+    // What the system does for a process that ended.
+    void systemClosesHandles()
+    {
+        for (FakeHandle &h : handles)
+            closeInFs(h);
+    }
 
     // Resolves every link along the path, element by element.
     std::string resolve(const std::string &path) const
@@ -64,54 +132,69 @@ struct FakeFs {
         }
         return out;
     }
+    // The entry itself: the folders resolved, the last element not.
+    std::string resolveEntry(const std::string &path) const
+    {
+        return resolve(parentOf(path)) + path.substr(path.find_last_of('\\'));
+    }
     static std::string parentOf(const std::string &p) { return p.substr(0, p.find_last_of('\\')); }
 };
 
 FakeFs *fs_ = nullptr;
 
-FileHandle newHandle(const std::string &real)
+FileHandle newHandle(const FilePtr &file, const std::string &name)
 {
-    fs_->openHandles++;
-    return new FakeHandle{real};
+    fs_->openByCode++;
+    fs_->handles.push_back(FakeHandle{file, name});
+    return &fs_->handles.back();
 }
 FakeHandle *fh(FileHandle h) { return static_cast<FakeHandle *>(h); }
 
 uint32_t fakeOpenExisting(const std::string &path, FileHandle *h)
 {
+    if (!fs_->step())
+        return kErrInvalidFunction;
     fs_->calls.push_back("openExisting " + path);
     std::string real = fs_->resolve(path);
     auto f = fs_->files.find(real);
     if (f == fs_->files.end())
         return fs_->folders.count(real) ? kErrAccessDenied : kErrFileNotFound;
     // OPEN_EXISTING: read-only refuses writing; hidden and system do not matter.
-    if (f->second.readOnly)
+    if (f->second->readOnly)
         return kErrAccessDenied;
-    *h = newHandle(real);
+    *h = newHandle(f->second, real);
     return 0;
 }
 
 uint32_t fakeCreateNew(const std::string &path, FileHandle *h)
 {
+    if (!fs_->step())
+        return kErrInvalidFunction;
     fs_->calls.push_back("createNew " + path);
-    // As on Windows, a dangling link is followed and its target made.
+    // As on Windows, a link leading nowhere is followed and its target made.
     std::string real = fs_->resolve(path);
     if (fs_->files.count(real) || fs_->folders.count(real))
         return kErrFileExists;
     if (!fs_->folders.count(FakeFs::parentOf(real)))
         return kErrPathNotFound;
-    fs_->files[real] = FakeFile{};
-    *h = newHandle(real);
+    fs_->put(real, "");
+    *h = newHandle(fs_->files[real], real);
     return 0;
 }
 
 uint32_t fakeFinalPathOfHandle(FileHandle h, std::string *out)
 {
-    *out = "\\\\?\\" + fh(h)->real;
+    if (!fs_->step())
+        return kErrInvalidFunction;
+    // Like the system: the name it was opened by, a hard link's own too.
+    *out = "\\\\?\\" + fh(h)->name;
     return 0;
 }
 
 uint32_t fakeFinalPathOfFolder(const std::string &folder, std::string *out)
 {
+    if (!fs_->step())
+        return kErrInvalidFunction;
     std::string real = fs_->resolve(folder);
     if (fs_->afterFolderCheck) {
         auto hook = std::move(fs_->afterFolderCheck);
@@ -124,25 +207,31 @@ uint32_t fakeFinalPathOfFolder(const std::string &folder, std::string *out)
     return 0;
 }
 
-uint32_t fakeTruncate(FileHandle h)
-{
-    fs_->calls.push_back("truncate");
-    fs_->files[fh(h)->real].content.clear();
-    return 0;
-}
-
 uint32_t fakeWrite(FileHandle h, const char *data, size_t n, size_t *written)
 {
+    *written = 0;
+    if (!fs_->step())
+        return kErrInvalidFunction;
     fs_->writtenWhileMarked = fs_->writtenWhileMarked && fh(h)->deleteOnClose;
     size_t take = std::min(n, fs_->diskFree);
-    fs_->files[fh(h)->real].content.append(data, take);
+    fh(h)->file->content.append(data, take);
     fs_->diskFree -= take;
     *written = take;
     return take < n ? kErrDiskFull : 0;
 }
 
+uint32_t fakeFlush(FileHandle)
+{
+    if (!fs_->step())
+        return kErrInvalidFunction;
+    fs_->calls.push_back("flush");
+    return fs_->flushFails ? kErrDiskFull : 0;
+}
+
 uint32_t fakeSetDeleteOnClose(FileHandle h, bool del)
 {
+    if (!fs_->step())
+        return kErrInvalidFunction;
     fs_->calls.push_back(del ? "mark" : "unmark");
     if (del ? fs_->markFails : fs_->unmarkFails)
         return kErrAccessDenied;
@@ -152,21 +241,55 @@ uint32_t fakeSetDeleteOnClose(FileHandle h, bool del)
 
 uint32_t fakeClose(FileHandle h)
 {
+    fs_->openByCode--;
+    if (!fs_->step())
+        return kErrInvalidFunction;
     fs_->calls.push_back("close");
-    fs_->openHandles--;
-    if (fh(h)->deleteOnClose)
-        fs_->files.erase(fh(h)->real);
-    delete fh(h);
+    fs_->closeInFs(*fh(h));
     return fs_->closeFails ? kErrDiskFull : 0;
+}
+
+uint32_t fakeMove(const std::string &from, const std::string &to, bool replace)
+{
+    if (!fs_->step())
+        return kErrInvalidFunction;
+    fs_->calls.push_back("move " + from + (replace ? " over " : " to ") + to);
+    if (fs_->moveFails)
+        return fs_->moveFails;
+    std::string src = fs_->resolveEntry(from), dst = fs_->resolveEntry(to);
+    auto f = fs_->files.find(src);
+    if (f == fs_->files.end())
+        return kErrFileNotFound;
+    if (fs_->folders.count(dst))
+        return kErrAccessDenied;
+    auto old = fs_->files.find(dst);
+    if (old != fs_->files.end() || fs_->links.count(dst)) {
+        if (!replace)
+            return kErrAlreadyExists;
+        if (old != fs_->files.end() && old->second->readOnly)
+            return kErrAccessDenied;
+    }
+    // The entry itself goes: a link, not what it leads to; one name of a
+    // file with several, not the others.
+    fs_->links.erase(dst);
+    FilePtr moved = f->second;
+    fs_->files.erase(src);
+    fs_->files[dst] = moved;
+    for (FakeHandle &h : fs_->handles)
+        if (h.file == moved && h.name == src)
+            h.name = dst;
+    return 0;
 }
 
 uint32_t fakeRemoveFile(const std::string &path)
 {
+    if (!fs_->step())
+        return kErrInvalidFunction;
     fs_->calls.push_back("removeFile " + path);
-    // Removes the entry itself: a link at that name goes, not its target.
-    if (fs_->links.erase(path))
+    std::string entry = fs_->resolveEntry(path);
+    if (fs_->links.erase(entry))
         return 0;
-    return fs_->files.erase(path) ? 0 : kErrFileNotFound;
+    return fs_->files.erase(entry) ? 0 : kErrFileNotFound;
 }
 
 std::string fakeMessage(uint32_t code)
@@ -178,8 +301,12 @@ std::string fakeMessage(uint32_t code)
         return "The system cannot find the path specified.";
     case kErrAccessDenied:
         return "Access denied.";
+    case kErrSharingViolation:
+        return "In use by another process.";
     case kErrFileExists:
         return "The file exists.";
+    case kErrAlreadyExists:
+        return "Cannot create a file when that file already exists.";
     case kErrDiskFull:
         return "Disk full.";
     default:
@@ -187,243 +314,376 @@ std::string fakeMessage(uint32_t code)
     }
 }
 
-const FileOps kFakeOps = {
-    fakeOpenExisting, fakeCreateNew, fakeFinalPathOfHandle, fakeFinalPathOfFolder,
-    fakeTruncate,     fakeWrite,     fakeSetDeleteOnClose,  fakeClose,
-    fakeRemoveFile,   fakeMessage};
+const FileOps kFakeOps = {fakeOpenExisting,      fakeCreateNew, fakeFinalPathOfHandle,
+                          fakeFinalPathOfFolder, fakeWrite,     fakeFlush,
+                          fakeSetDeleteOnClose,  fakeClose,     fakeMove,
+                          fakeRemoveFile,        fakeMessage};
+
+const std::string kMach3 = "C:\\Mach3";
+const std::string kPlugin = "C:\\Mach3\\PlugIns\\THCPlugin.dll";
+const std::string kProfile = "C:\\Mach3\\Plasma.xml";
+
+std::string tempOf(const std::string &path, int attempt = 0) { return tempPathFor(path, attempt); }
 
 class SafeWrite : public ::testing::Test {
   protected:
     FakeFs fs;
-    const std::string mach3 = "C:\\Mach3";
-    const std::string plugin = "C:\\Mach3\\PlugIns\\THCPlugin.dll";
-    const std::string profile = "C:\\Mach3\\Plasma.xml";
 
-    void SetUp() override
+    void SetUp() override { reset(); }
+    void TearDown() override
     {
+        EXPECT_EQ(fs.openByCode, 0) << "a handle was left open";
+        fs_ = nullptr;
+    }
+    // A fresh file system: C:\Mach3 with PlugIns, a folder elsewhere, D:\Mach3.
+    void reset()
+    {
+        fs = FakeFs();
         fs_ = &fs;
         fs.folders = {"C:", "C:\\Mach3", "C:\\Mach3\\PlugIns", "C:\\Elsewhere", "D:", "D:\\Mach3"};
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(fs.openHandles, 0) << "a handle was left open";
-        fs_ = nullptr;
-    }
     Result write(const std::string &path, const std::string &bytes, WriteMode mode)
     {
-        return writeFileInside(kFakeOps, mach3, path, bytes, mode);
+        return writeFileInside(kFakeOps, kMach3, path, bytes, mode);
     }
 };
 
-TEST_F(SafeWrite, NewFileIsCreatedAndWritten)
+TEST_F(SafeWrite, NewBytesTakeTheNameOnlyWhenWholeAndFlushed)
 {
-    Result r = write(plugin, "dll", WriteMode::Replace);
-    ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(fs.files[plugin].content, "dll");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "createNew " + plugin,
-                                                  "mark", "unmark", "close"}));
+    struct Case {
+        WriteMode mode;
+        bool existing;
+        std::vector<std::string> calls;
+    };
+    const std::string t = tempOf(kPlugin);
+    const Case cases[] = {
+        {WriteMode::Replace,
+         false,
+         {"openExisting " + kPlugin, "createNew " + t, "mark", "flush", "unmark",
+          "move " + t + " over " + kPlugin, "close"}},
+        {WriteMode::Replace,
+         true,
+         {"openExisting " + kPlugin, "close", "createNew " + t, "mark", "flush", "unmark",
+          "move " + t + " over " + kPlugin, "close"}},
+        {WriteMode::CreateNew,
+         false,
+         {"createNew " + t, "mark", "flush", "unmark", "move " + t + " to " + kPlugin, "close"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.calls.size());
+        reset();
+        if (c.existing)
+            fs.put(kPlugin, "old plug-in, longer than the new one");
+        Result r = write(kPlugin, std::string(3u << 20, 'p'), c.mode);
+        ASSERT_TRUE(r.ok) << r.text;
+        EXPECT_EQ(fs.contentOf(kPlugin), std::string(3u << 20, 'p'));
+        EXPECT_TRUE(fs.writtenWhileMarked);
+        EXPECT_EQ(fs.calls, c.calls);
+        EXPECT_EQ(fs.names(), (std::set<std::string>{kPlugin})) << "the new file was left";
+    }
 }
 
-// A process killed while it writes a new file closes no handle itself; the
-// system closes it, and a file still marked for deletion then goes.
-TEST_F(SafeWrite, NewFileIsMarkedForDeletionUntilItIsWhole)
+// The destination's name gets a new file: other names of the old file (a hard
+// link elsewhere, a link that leads to it) keep the old bytes.
+TEST_F(SafeWrite, ReplacingNeverWritesThroughAnotherName)
 {
-    Result r = write(profile, std::string(3u << 20, 'p'), WriteMode::CreateNew);
-    ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_TRUE(fs.writtenWhileMarked);
-    EXPECT_EQ(fs.files[profile].content.size(), 3u << 20);
-
-    // When the mark cannot be taken back, the file goes at the close.
-    fs.files.clear();
-    fs.unmarkFails = true;
-    r = write(profile, "whole", WriteMode::CreateNew);
-    EXPECT_EQ(r.text, "write " + profile + ": Access denied.");
-    EXPECT_EQ(fs.files.count(profile), 0u);
+    const std::string other = "C:\\Mach3\\Backup\\THCPlugin.dll";
+    const std::string outside = "C:\\Elsewhere\\victim.dll";
+    struct Case {
+        const char *name;
+        std::function<void(FakeFs &)> setup;
+        std::string keeps; // the other name that must keep "old"
+    };
+    const Case cases[] = {
+        {"a plain file", [](FakeFs &f) { f.put(kPlugin, "old"); }, ""},
+        {"a hard link to a file outside the folder",
+         [&](FakeFs &f) {
+             f.put(outside, "old");
+             f.files[kPlugin] = f.files[outside];
+         },
+         outside},
+        {"a link to a file inside the folder",
+         [&](FakeFs &f) {
+             f.folders.insert("C:\\Mach3\\Backup");
+             f.put(other, "old");
+             f.links[kPlugin] = other;
+         },
+         other},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        c.setup(fs);
+        Result r = write(kPlugin, "new", WriteMode::Replace);
+        ASSERT_TRUE(r.ok) << r.text;
+        EXPECT_EQ(fs.contentOf(kPlugin), "new");
+        EXPECT_EQ(fs.links.count(kPlugin), 0u);
+        if (!c.keeps.empty()) {
+            EXPECT_EQ(fs.contentOf(c.keeps), "old");
+        }
+    }
 }
 
-// Windows refuses CREATE_ALWAYS (and TRUNCATE_EXISTING) with FILE_ATTRIBUTE_NORMAL
-// on a hidden or system file. The file is opened as it is and emptied
-// through the handle instead, which has no such rule.
-TEST_F(SafeWrite, HiddenOrSystemFileIsOpenedAsItIsAndEmptiedThroughTheHandle)
+TEST_F(SafeWrite, ReadOnlyFileIsRefusedBeforeAnythingIsWritten)
 {
-    fs.files[plugin] = FakeFile{std::string(5000, 'x'), true, true, false};
-    Result r = write(plugin, "new", WriteMode::Replace);
-    ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(fs.files[plugin].content, "new");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "truncate", "close"}));
-}
-
-TEST_F(SafeWrite, ReadOnlyFileIsRefusedAndKept)
-{
-    fs.files[plugin] = FakeFile{"old", false, false, true};
-    Result r = write(plugin, "new", WriteMode::Replace);
-    EXPECT_EQ(r.text, "open " + plugin + ": Access denied.");
+    fs.put(kPlugin, "old");
+    fs.files[kPlugin]->readOnly = true;
+    Result r = write(kPlugin, "new", WriteMode::Replace);
+    EXPECT_EQ(r.text, "open " + kPlugin + ": Access denied.");
     EXPECT_EQ(r.sysError, kErrAccessDenied);
-    EXPECT_EQ(fs.files[plugin].content, "old");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin}));
+    EXPECT_EQ(fs.contentOf(kPlugin), "old");
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + kPlugin}));
 }
 
-TEST_F(SafeWrite, CreateNewNeverOpensAnExistingFile)
+// Whatever fails on the way, the destination is as it was (the old file, or
+// none) and the new file is gone.
+TEST_F(SafeWrite, AFailureLeavesTheDestinationAsItWasAndNoNewFile)
 {
-    fs.files[profile] = FakeFile{"operator's own"};
-    Result r = write(profile, "ours", WriteMode::CreateNew);
-    EXPECT_EQ(r.text, "open " + profile + ": The file exists.");
-    EXPECT_EQ(fs.files[profile].content, "operator's own");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"createNew " + profile}));
+    struct Case {
+        const char *name;
+        std::function<void(FakeFs &)> setup;
+        std::string error; // after "<op> <path>: "; op "%" stands for replace or create
+        std::string op;
+    };
+    const Case cases[] = {
+        {"disk full", [](FakeFs &f) { f.diskFree = 4; }, "Disk full.", "write"},
+        {"disk full, the new file cannot be marked",
+         [](FakeFs &f) {
+             f.diskFree = 4;
+             f.markFails = true;
+         },
+         "Disk full.", "write"},
+        {"flush fails", [](FakeFs &f) { f.flushFails = true; }, "Disk full.", "write"},
+        {"the mark cannot be taken back", [](FakeFs &f) { f.unmarkFails = true; }, "Access denied.",
+         "write"},
+        {"the destination is in use at the swap",
+         [](FakeFs &f) { f.moveFails = kErrSharingViolation; }, "In use by another process.", "%"},
+        {"the swap fails and the close too",
+         [](FakeFs &f) {
+             f.moveFails = kErrSharingViolation;
+             f.closeFails = true;
+         },
+         "In use by another process.", "%"},
+    };
+    for (const Case &c : cases) {
+        for (WriteMode mode : {WriteMode::Replace, WriteMode::CreateNew}) {
+            bool replace = mode == WriteMode::Replace;
+            SCOPED_TRACE(std::string(c.name) + (replace ? ", replacing" : ", creating"));
+            reset();
+            if (replace)
+                fs.put(kPlugin, "old plug-in");
+            std::set<std::string> before = fs.names();
+            c.setup(fs);
+            Result r = write(kPlugin, "new plug-in", mode);
+            std::string op = c.op == "%" ? (replace ? "replace" : "create") : c.op;
+            EXPECT_EQ(r.text, op + " " + kPlugin + ": " + c.error);
+            EXPECT_EQ(fs.contentOf(kPlugin), replace ? "old plug-in" : "(absent)");
+            EXPECT_EQ(fs.names(), before);
+            EXPECT_EQ(fs.openByCode, 0);
+        }
+    }
 }
 
-TEST_F(SafeWrite, FileCreatedByThisRunGoesWhenTheDiskIsFull)
-{
-    fs.diskFree = 4;
-    Result r = write(profile, "123456789", WriteMode::CreateNew);
-    EXPECT_EQ(r.text, "write " + profile + ": Disk full.");
-    EXPECT_EQ(fs.files.count(profile), 0u);
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"createNew " + profile, "mark", "close"}));
-    EXPECT_EQ(fs.openHandles, 0);
-
-    // With room again the next run creates it whole.
-    fs.diskFree = size_t(-1);
-    ASSERT_TRUE(write(profile, "123456789", WriteMode::CreateNew).ok);
-    EXPECT_EQ(fs.files[profile].content, "123456789");
-}
-
-TEST_F(SafeWrite, FileCreatedByThisRunGoesWhenItsCloseFails)
+TEST_F(SafeWrite, CloseFailingAfterTheSwapIsReportedWithTheFileWhole)
 {
     fs.closeFails = true;
-    Result r = write(profile, "whole", WriteMode::CreateNew);
-    EXPECT_EQ(r.text, "close " + profile + ": Disk full.");
-    EXPECT_EQ(fs.files.count(profile), 0u);
-    EXPECT_EQ(fs.calls.back(), "removeFile " + profile);
+    Result r = write(kProfile, "whole", WriteMode::CreateNew);
+    EXPECT_EQ(r.text, "close " + kProfile + ": Disk full.");
+    EXPECT_EQ(fs.contentOf(kProfile), "whole");
 }
 
-TEST_F(SafeWrite, FileCreatedByThisRunGoesByNameWhenItCannotBeMarked)
+// A process killed between any two calls (the system then closes its
+// handles) leaves the destination as it was or whole with the new bytes,
+// never anything between; the next run then installs it whole.
+TEST_F(SafeWrite, KilledAtAnyMomentTheDestinationIsOldOrWhole)
 {
-    fs.diskFree = 2;
-    fs.markFails = true;
-    Result r = write(profile, "whole", WriteMode::CreateNew);
-    EXPECT_EQ(r.text, "write " + profile + ": Disk full.");
-    EXPECT_EQ(fs.files.count(profile), 0u);
-    EXPECT_EQ(fs.calls.back(), "removeFile " + profile);
+    const std::string fresh(5000, 'n');
+    for (WriteMode mode : {WriteMode::Replace, WriteMode::CreateNew}) {
+        bool replace = mode == WriteMode::Replace;
+        const std::string dest = replace ? kPlugin : kProfile;
+        const std::string old = replace ? "old plug-in" : "(absent)";
+        reset();
+        if (replace)
+            fs.put(dest, old);
+        ASSERT_TRUE(write(dest, fresh, mode).ok);
+        const int calls = fs.callCount;
+        for (int k = 0; k < calls; k++) {
+            SCOPED_TRACE(
+                (replace ? "replacing, killed before call " : "creating, killed before call ") +
+                std::to_string(k));
+            reset();
+            if (replace)
+                fs.put(dest, old);
+            fs.killAt = k;
+            write(dest, fresh, mode);
+            fs.systemClosesHandles();
+            EXPECT_EQ(fs.openByCode, 0);
+            std::string got = fs.contentOf(dest);
+            EXPECT_TRUE(got == old || got == fresh) << got.size() << " bytes";
+            // Anything else left is a new file that never took the name.
+            for (const std::string &name : fs.names())
+                EXPECT_TRUE(name == dest || name.rfind(dest + ".THCInstaller", 0) == 0) << name;
+
+            fs.killAt = -1;
+            if (got != fresh) {
+                Result again = write(dest, fresh, mode);
+                EXPECT_TRUE(again.ok) << again.text;
+                EXPECT_EQ(fs.contentOf(dest), fresh);
+            }
+        }
+    }
 }
 
-TEST_F(SafeWrite, ReplacedFileIsNotDeletedWhenTheDiskIsFull)
+// The profile is made only if no file of that name exists at that very
+// moment: one that appears at any point while it is written is kept.
+TEST_F(SafeWrite, AProfileAppearingAtAnyMomentIsKept)
 {
-    // The old content is gone once emptied; the file itself stays, as before.
-    fs.files[plugin] = FakeFile{"old plug-in"};
-    fs.diskFree = 3;
-    Result r = write(plugin, "new plug-in", WriteMode::Replace);
-    EXPECT_EQ(r.text, "write " + plugin + ": Disk full.");
-    EXPECT_EQ(fs.files[plugin].content, "new");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "truncate", "close"}));
+    ASSERT_TRUE(write(kProfile, "ours", WriteMode::CreateNew).ok);
+    const int calls = fs.callCount;
+    for (int k = 0; k < calls; k++) {
+        SCOPED_TRACE("appears before call " + std::to_string(k));
+        reset();
+        bool appeared = false;
+        fs.beforeCallAt = k;
+        fs.beforeCall = [&] {
+            if (!fs.files.count(kProfile)) {
+                fs.put(kProfile, "operator's own");
+                appeared = true;
+            }
+        };
+        Result r = write(kProfile, "ours", WriteMode::CreateNew);
+        if (appeared) {
+            EXPECT_EQ(r.text, "create " + kProfile +
+                                  ": Cannot create a file when that file already exists.");
+            EXPECT_EQ(fs.contentOf(kProfile), "operator's own");
+        } else {
+            EXPECT_TRUE(r.ok) << r.text;
+            EXPECT_EQ(fs.contentOf(kProfile), "ours");
+        }
+        EXPECT_EQ(fs.names(), (std::set<std::string>{kProfile}));
+        EXPECT_EQ(fs.openByCode, 0);
+    }
+}
+
+TEST_F(SafeWrite, NamesLeftByKilledRunsAreNeitherUsedNorTouched)
+{
+    fs.put(tempOf(kPlugin, 0), "left by a killed run");
+    fs.links[tempOf(kPlugin, 1)] = "C:\\Elsewhere\\victim.dll";
+    fs.put("C:\\Elsewhere\\victim.dll", "someone else's");
+    Result r = write(kPlugin, "new", WriteMode::Replace);
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(fs.contentOf(kPlugin), "new");
+    EXPECT_EQ(fs.contentOf(tempOf(kPlugin, 0)), "left by a killed run");
+    EXPECT_EQ(fs.contentOf("C:\\Elsewhere\\victim.dll"), "someone else's");
+    EXPECT_EQ(fs.calls[3], "createNew " + tempOf(kPlugin, 2));
 }
 
 TEST_F(SafeWrite, FolderLinkedOutOfMach3GetsNothing)
 {
-    fs.files["C:\\Elsewhere\\THCPlugin.dll"] = FakeFile{"someone else's"};
+    fs.put("C:\\Elsewhere\\THCPlugin.dll", "someone else's");
     fs.links["C:\\Mach3\\PlugIns"] = "C:\\Elsewhere";
-    Result r = write(plugin, "dll", WriteMode::Replace);
+    Result r = write(kPlugin, "dll", WriteMode::Replace);
     EXPECT_EQ(r.text,
-              "open " + plugin +
+              "open " + kPlugin +
                   ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\THCPlugin.dll");
     EXPECT_EQ(r.sysError, kErrReparsePointEncountered);
-    EXPECT_EQ(fs.files["C:\\Elsewhere\\THCPlugin.dll"].content, "someone else's");
+    EXPECT_EQ(fs.contentOf("C:\\Elsewhere\\THCPlugin.dll"), "someone else's");
     EXPECT_TRUE(fs.calls.empty()) << "nothing may be opened through the link";
 
     // Also when the linked folder is empty: no file is made there.
     fs.files.clear();
-    r = write(plugin, "dll", WriteMode::Replace);
+    r = write(kPlugin, "dll", WriteMode::Replace);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(fs.files.empty());
 }
 
-TEST_F(SafeWrite, FileLinkedOutOfMach3IsNotWritten)
+TEST_F(SafeWrite, FileLinkedOutOfMach3IsNotReplaced)
 {
-    fs.files["C:\\Elsewhere\\x.dll"] = FakeFile{"someone else's"};
-    fs.links[plugin] = "C:\\Elsewhere\\x.dll";
-    Result r = write(plugin, "dll", WriteMode::Replace);
-    EXPECT_EQ(r.text,
-              "open " + plugin + ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\x.dll");
-    EXPECT_EQ(fs.files["C:\\Elsewhere\\x.dll"].content, "someone else's");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "close"}));
+    fs.put("C:\\Elsewhere\\x.dll", "someone else's");
+    fs.links[kPlugin] = "C:\\Elsewhere\\x.dll";
+    Result r = write(kPlugin, "dll", WriteMode::Replace);
+    EXPECT_EQ(r.text, "open " + kPlugin +
+                          ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\x.dll");
+    EXPECT_EQ(fs.contentOf("C:\\Elsewhere\\x.dll"), "someone else's");
+    EXPECT_EQ(fs.links[kPlugin], "C:\\Elsewhere\\x.dll");
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + kPlugin, "close"}));
 }
 
-TEST_F(SafeWrite, DanglingLinkOutOfMach3LeavesNoFileThere)
+// A link leading nowhere is never followed: replacing takes its place, and a
+// profile does not take a name a link holds.
+TEST_F(SafeWrite, LinkLeadingNowhereGetsNothingWhereItLeads)
 {
-    // Following the link makes the target; it is deleted through the handle
-    // before anything is written, and the link itself stays.
-    fs.links[profile] = "C:\\Elsewhere\\Plasma.xml";
-    Result r = write(profile, "profile", WriteMode::CreateNew);
-    EXPECT_EQ(r.text, "open " + profile +
-                          ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\Plasma.xml");
-    EXPECT_TRUE(fs.files.empty());
-    EXPECT_EQ(fs.links.count(profile), 1u);
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"createNew " + profile, "mark", "close"}));
+    fs.links[kPlugin] = "C:\\Elsewhere\\THCPlugin.dll";
+    Result r = write(kPlugin, "dll", WriteMode::Replace);
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(fs.names(), (std::set<std::string>{kPlugin}));
+    EXPECT_EQ(fs.contentOf(kPlugin), "dll");
+
+    fs.links[kProfile] = "C:\\Elsewhere\\Plasma.xml";
+    r = write(kProfile, "profile", WriteMode::CreateNew);
+    EXPECT_EQ(r.text,
+              "create " + kProfile + ": Cannot create a file when that file already exists.");
+    EXPECT_EQ(fs.names(),
+              (std::set<std::string>{kPlugin, kProfile + " -> C:\\Elsewhere\\Plasma.xml"}));
+}
+
+// The new file is checked like any destination: a link planted under its
+// name that leads out of the folder gets nothing (creating through a link
+// that leads nowhere makes its target, which goes again at once).
+TEST_F(SafeWrite, NewFileLinkedOutOfMach3GetsNothing)
+{
+    fs.links[tempOf(kProfile)] = "C:\\Elsewhere\\x.tmp";
+    Result r = write(kProfile, "profile", WriteMode::CreateNew);
+    EXPECT_EQ(r.text, "open " + kProfile +
+                          ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\x.tmp");
+    EXPECT_EQ(fs.names(), (std::set<std::string>{tempOf(kProfile) + " -> C:\\Elsewhere\\x.tmp"}));
+    EXPECT_EQ(fs.calls,
+              (std::vector<std::string>{"createNew " + tempOf(kProfile), "mark", "close"}));
 }
 
 TEST_F(SafeWrite, FolderSwappedForALinkAfterTheCheckIsCaughtOnTheHandle)
 {
     // The folder checks pass; then PlugIns becomes a link out before the open.
-    fs.files["C:\\Elsewhere\\THCPlugin.dll"] = FakeFile{"someone else's"};
-    fs.afterFolderCheck = [this] {
-        fs.afterFolderCheck = [this] { fs.links["C:\\Mach3\\PlugIns"] = "C:\\Elsewhere"; };
+    auto swapAfterTwoChecks = [this] {
+        fs.afterFolderCheck = [this] {
+            fs.afterFolderCheck = [this] { fs.links["C:\\Mach3\\PlugIns"] = "C:\\Elsewhere"; };
+        };
     };
-    Result r = write(plugin, "dll", WriteMode::Replace);
+    fs.put("C:\\Elsewhere\\THCPlugin.dll", "someone else's");
+    swapAfterTwoChecks();
+    Result r = write(kPlugin, "dll", WriteMode::Replace);
     EXPECT_EQ(r.text,
-              "open " + plugin +
+              "open " + kPlugin +
                   ": a link leads out of the Mach3 folder, to C:\\Elsewhere\\THCPlugin.dll");
-    EXPECT_EQ(fs.files["C:\\Elsewhere\\THCPlugin.dll"].content, "someone else's");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "close"}));
+    EXPECT_EQ(fs.contentOf("C:\\Elsewhere\\THCPlugin.dll"), "someone else's");
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + kPlugin, "close"}));
 
-    // The same with nothing there yet: the file made through the link goes.
-    fs.files.clear();
-    fs.links.clear();
-    fs.calls.clear();
-    fs.afterFolderCheck = [this] {
-        fs.afterFolderCheck = [this] { fs.links["C:\\Mach3\\PlugIns"] = "C:\\Elsewhere"; };
-    };
-    r = write(plugin, "dll", WriteMode::Replace);
+    // The same with nothing there yet: the new file made through the link goes.
+    reset();
+    swapAfterTwoChecks();
+    r = write(kPlugin, "dll", WriteMode::Replace);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(fs.files.empty());
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "createNew " + plugin,
-                                                  "mark", "close"}));
+    EXPECT_EQ(fs.calls,
+              (std::vector<std::string>{"openExisting " + kPlugin, "createNew " + tempOf(kPlugin),
+                                        "mark", "close"}));
 }
 
-TEST_F(SafeWrite, LinksInsideTheFolderAndALinkedMach3FolderAreFine)
+TEST_F(SafeWrite, LinkedMach3FolderIsFine)
 {
     // C:\Mach3 itself a link to D:\Mach3: everything lands on D:.
     fs.folders.erase("C:\\Mach3\\PlugIns");
     fs.folders.insert("D:\\Mach3\\PlugIns");
     fs.links["C:\\Mach3"] = "D:\\Mach3";
-    Result r = write(plugin, "dll", WriteMode::Replace);
+    fs.put("D:\\Mach3\\PlugIns\\THCPlugin.dll", "old");
+    Result r = write(kPlugin, "dll", WriteMode::Replace);
     ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(fs.files["D:\\Mach3\\PlugIns\\THCPlugin.dll"].content, "dll");
-
-    // A link that stays inside the folder.
-    fs.folders.insert("D:\\Mach3\\Perfiles");
-    fs.links["D:\\Mach3\\Plasma.xml"] = "D:\\Mach3\\Perfiles\\Plasma.xml";
-    r = write(profile, "xml", WriteMode::CreateNew);
+    r = write(kProfile, "xml", WriteMode::CreateNew);
     ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(fs.files["D:\\Mach3\\Perfiles\\Plasma.xml"].content, "xml");
-}
-
-TEST_F(SafeWrite, FileMadeByOthersBetweenTheTwoOpensIsReplaced)
-{
-    // openExisting finds nothing, then someone creates the file: createNew
-    // reports it exists, and the file is opened again as existing.
-    static FakeFs *self;
-    self = &fs;
-    FileOps ops = kFakeOps;
-    ops.createNew = [](const std::string &path, FileHandle *h) -> uint32_t {
-        self->calls.push_back("createNew " + path);
-        self->files[path] = FakeFile{"theirs"};
-        (void) h;
-        return kErrFileExists;
-    };
-    Result r = writeFileInside(ops, mach3, plugin, "ours", WriteMode::Replace);
-    ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(fs.files[plugin].content, "ours");
-    EXPECT_EQ(fs.calls, (std::vector<std::string>{"openExisting " + plugin, "createNew " + plugin,
-                                                  "openExisting " + plugin, "truncate", "close"}));
+    EXPECT_EQ(fs.names(),
+              (std::set<std::string>{"C:\\Mach3 -> D:\\Mach3", "D:\\Mach3\\PlugIns\\THCPlugin.dll",
+                                     "D:\\Mach3\\Plasma.xml"}));
+    EXPECT_EQ(fs.contentOf("D:\\Mach3\\PlugIns\\THCPlugin.dll"), "dll");
 }
 
 TEST_F(SafeWrite, MissingMach3FolderIsAnOpenError)
@@ -433,7 +693,7 @@ TEST_F(SafeWrite, MissingMach3FolderIsAnOpenError)
     EXPECT_EQ(r.text, "open C:\\Gone: The system cannot find the path specified.");
 }
 
-TEST(SafeWritePaths, LiesInside)
+TEST(SafeWritePaths, LiesInsideAndNames)
 {
     EXPECT_TRUE(liesInside("\\\\?\\C:\\Mach3", "\\\\?\\C:\\Mach3\\Plasma.xml"));
     EXPECT_TRUE(liesInside("\\\\?\\C:\\Mach3\\", "\\\\?\\C:\\Mach3\\PlugIns\\x.dll"));
@@ -446,6 +706,10 @@ TEST(SafeWritePaths, LiesInside)
     EXPECT_EQ(displayPath("\\\\?\\C:\\Mach3\\Plasma.xml"), "C:\\Mach3\\Plasma.xml");
     EXPECT_EQ(displayPath("\\\\?\\UNC\\srv\\share\\x"), "\\\\srv\\share\\x");
     EXPECT_EQ(displayPath("C:\\x"), "C:\\x");
+    // Beside the destination, under names the host does not take for a
+    // plug-in, a screen set or a profile.
+    EXPECT_EQ(tempPathFor("C:\\M\\Plasma.xml", 0), "C:\\M\\Plasma.xml.THCInstaller.tmp");
+    EXPECT_EQ(tempPathFor("C:\\M\\Plasma.xml", 12), "C:\\M\\Plasma.xml.THCInstaller-12.tmp");
 }
 
 } // namespace
