@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-ArcLog arcLog = {"", arcLogMaxBytes, INVALID_HANDLE_VALUE, 0, "", 0, 0, 0, "", "", 0, 0};
+ArcLog arcLog = {"", arcLogMaxBytes, INVALID_HANDLE_VALUE, 0, "", 0, 0, 0, "", "", 0, 0, 0};
 
 // Every row of one Update carries the time the Update made its first row: the
 // clock is read once, not per row, and not at all in an Update without rows.
@@ -196,7 +196,14 @@ void arcLogAfterUpdate()
         return;
     if (arcLog.loggedConnection && !serialLink.connected)
         endBlock(arcEventHangup); // only a failure closes the link inside Update
-    writePending();
+    // Rows go out in batches: at most once a second, or sooner when many
+    // wait, and at once when a connection's block ends.
+    DWORD now = GetTickCount();
+    if (arcLog.used >= arcLogWriteBytes || now - arcLog.lastWrite >= arcLogWriteMs ||
+        !arcLog.loggedConnection) {
+        writePending();
+        arcLog.lastWrite = now;
+    }
 }
 
 void closeArcLog()

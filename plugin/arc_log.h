@@ -1,8 +1,9 @@
 // The cut log, off unless the settings file names one (ArcLog=<file>): each
 // reading that reaches the arc voltage DRO becomes a CSV row, with the
 // connects and disconnects as rows of their own. Everything runs on Update's
-// thread and goes to disk in one write per Update; a log that cannot be
-// written stops and says why, and the link goes on as if there were none.
+// thread; the rows are gathered in memory and written in one go at the end
+// of an Update, about once a second; a log that cannot be written stops and
+// says why, and the link goes on as if there were none.
 #pragma once
 #include "arc_log_format.h"
 #include "bounds.h"
@@ -21,6 +22,7 @@ struct ArcLog {
     DWORD updateTick;
     char updateTime[arcTimeSize];
     char updateSent[arcSentSize];
+    DWORD lastWrite;       // GetTickCount of the last write of the gathered rows
     int stopped;           // a failure ended the log until the settings are read again
     volatile LONG problem; // the failure's system code, for the window; 0 for none
 };

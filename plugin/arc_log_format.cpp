@@ -27,29 +27,44 @@ static bool add(char *buf, size_t size, size_t *len, const char *text)
 }
 
 // Three decimals with a full stop. Within the range of whole thousandths
-// that fit 64 bits (all a THC reports) the digits are made from an integer,
-// which is far cheaper than the C runtime's double formatting inside Update;
+// that fit 64 bits (all a THC reports) the digits are made by hand from an
+// integer, far cheaper inside Update than the C runtime's formatting;
 // anything else goes the settings file's way.
+// The decimal digits of v, terminated, at the end of out[24].
+static const char *digitsOf(unsigned long long v, char (&out)[24], int atLeast = 1)
+{
+    char *p = out + sizeof out - 1;
+    *p = '\0';
+    int n = 0;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+        ++n;
+    } while (v || n < atLeast);
+    return p;
+}
+
 static bool addNumber(char *buf, size_t size, size_t *len, double value)
 {
-    char number[iniNumberSize];
-    if (value > -1e15 && value < 1e15) {
-        long long m = llround(value * 1000.0);
-        unsigned long long a =
-            m < 0 ? 0ull - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
-        snprintf(number, sizeof number, "%s%llu.%03u", m < 0 ? "-" : "", a / 1000,
-                 static_cast<unsigned>(a % 1000));
-    } else {
+    if (!(value > -1e15 && value < 1e15)) {
+        char number[iniNumberSize];
         formatDecimal3(value, number, sizeof number);
+        return add(buf, size, len, ",") && add(buf, size, len, number);
     }
-    return add(buf, size, len, ",") && add(buf, size, len, number);
+    long long m = llround(value * 1000.0);
+    unsigned long long a =
+        m < 0 ? 0ull - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
+    char whole[24], fraction[24];
+    return add(buf, size, len, m < 0 ? ",-" : ",") &&
+           add(buf, size, len, digitsOf(a / 1000, whole)) && add(buf, size, len, ".") &&
+           add(buf, size, len, digitsOf(a % 1000, fraction, 3));
 }
 
 static bool addStart(char *buf, size_t size, size_t *len, unsigned long ms, const char *time)
 {
-    char start[24];
-    snprintf(start, sizeof start, "%lu,", ms);
-    return add(buf, size, len, start) && add(buf, size, len, time);
+    char digits[24];
+    return add(buf, size, len, digitsOf(ms, digits)) && add(buf, size, len, ",") &&
+           add(buf, size, len, time);
 }
 
 // What the adds made, or nothing at all: a row is never cut.

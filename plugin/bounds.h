@@ -31,4 +31,7 @@ enum { iniPathSize = 260, iniValueSize = 64, iniNumberSize = 32 };
 // lines maxBytesPerUpdate can bring), and the size at which the file is
 // renamed to "<file>.1" and a new one begun.
 enum { arcLogPathSize = 260, arcLogBufferSize = 32768 };
+// Gathered rows are written when this many wait, or this long after the
+// last write; the buffer holds far more than one Update can add on top.
+enum { arcLogWriteBytes = 8192, arcLogWriteMs = 1000 };
 constexpr unsigned long arcLogMaxBytes = 10ul * 1024 * 1024;

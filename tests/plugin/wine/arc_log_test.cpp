@@ -132,8 +132,8 @@ TEST_F(PluginArcLog, AFullFileIsRenamedAndANewOneBegun)
         ASSERT_TRUE(deviceSays("V:" + std::to_string(100 + i) + "\n"));
     plugin.StopPlug();
 
-    // One old file kept; each begins with the header and stays near the
-    // limit (one Update's rows past it at most); the newest rows are last.
+    // One old file kept; each begins with the header. A file passes the limit
+    // only by the rows of the one write that began it (up to a second's).
     std::vector<std::string> older = fileLines(old), newer = fileLines(log);
     ASSERT_FALSE(older.empty());
     ASSERT_FALSE(newer.empty());
@@ -142,7 +142,7 @@ TEST_F(PluginArcLog, AFullFileIsRenamedAndANewOneBegun)
     for (const std::string &path : {old, log}) {
         WIN32_FILE_ATTRIBUTE_DATA a;
         ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a));
-        EXPECT_LE(a.nFileSizeLow, 800u) << path;
+        EXPECT_LE(a.nFileSizeLow, 3000u) << path;
     }
     EXPECT_EQ(untimed(newer.back()), "#disconnect");
     std::vector<std::string> all = older;
