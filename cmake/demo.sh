@@ -6,14 +6,17 @@
 #      installer wrote, with the installed profile's saved user DROs and LEDs,
 #      adds the menu entry,
 #      opens the link window, connects to COM7 and calls Update at 10 Hz;
-#   3. once a second one line: what the device received, and DRO 1000.
+#   3. once a second one line: what the device received, and DRO 1000; the
+#      device plays one whole cut (thcsim --cut) and the plug-in keeps its cut
+#      log (ArcLog in its settings file);
+#   4. thcplot draws what DRO 1000 showed over what the device sent.
 # Everything it starts is stopped on exit, Ctrl-C or error.
 
 demo_port=7
-demo_seconds=10
+demo_seconds=12 # one cut of thcsim --cut takes about 8 s, after 1 s of idle
 
 # Files the demo runs, relative to dist/.
-demo_dist_files="THCInstaller.exe tools/thcsim tools/thcdemo.exe"
+demo_dist_files="THCInstaller.exe tools/thcsim tools/thcdemo.exe tools/thcplot"
 
 demo_sim_pid=""
 demo_host_pid=""
@@ -100,6 +103,26 @@ demo_line() { # t sim-log host-log
     printf 't=%-3s device got: %s | DRO 1000 = %s V%s\n' "${t}s" "$got" "${dro:-?}" "$link"
 }
 
+# Step 4: the cut as the device sent it and as DRO 1000 showed it, in one
+# picture, and the pierce drawn large, where the lag of DRO 1000 shows.
+demo_plot() { # plug-in's cut log, logs folder
+    local cutlog=$1 logs=$2 plot="$THC_DIST/tools/thcplot"
+    kit_say "4/4 the trace: what DRO 1000 showed (the plug-in's cut log) over what the device sent"
+    [ -s "$cutlog" ] || kit_die "the plug-in wrote no cut log ($cutlog)"
+    cp "$cutlog" "$logs/plugin-cut.csv"
+    echo "    the plug-in's cut log: $(grep -c '^[0-9]*,[^,]*,[0-9]' "$cutlog" || true) readings, $(grep -c ',#' "$cutlog" || true) events"
+    "$plot" -o "$logs/cut-trace.svg" --title "One cut: the device (thcsim --cut) and DRO 1000 (the plug-in's cut log)" \
+        "$logs/thcsim-cut.csv" "$logs/plugin-cut.csv" 2>"$logs/thcplot.log" \
+        || kit_die "thcplot failed: $(cat "$logs/thcplot.log")"
+    "$plot" -o "$logs/cut-trace-pierce.svg" --from 0.6 --to 3.1 --height 420 \
+        --title "The pierce and the settle: DRO 1000 follows the device one Update (100 ms) or less behind" \
+        "$logs/thcsim-cut.csv" "$logs/plugin-cut.csv" 2>>"$logs/thcplot.log" \
+        || kit_die "thcplot failed: $(cat "$logs/thcplot.log")"
+    echo "    the whole cut:    $logs/cut-trace.svg"
+    echo "    the pierce, large: $logs/cut-trace-pierce.svg"
+    echo "    (open them in any browser)"
+}
+
 kit_demo() {
     demo_check_tools
     . "$THC_ROOT/cmake/wine-env.sh"
@@ -144,18 +167,27 @@ kit_demo() {
         rm -rf "$WINEPREFIX/drive_c/Mach3"
         ln -s "$mach3" "$WINEPREFIX/drive_c/Mach3"
     fi
+    # The plug-in's cut log, named in the settings file that goes with the
+    # profile (the plug-in reads the key and never writes it).
+    local ini="$mach3/${THC_PROFILE_NAME%.*}.ini" cutlog="$mach3/cuts.csv"
+    rm -f "$cutlog" "$logs/thcsim-cut.csv"
+    printf '[THC-Config]\r\nArcLog=C:\\Mach3\\cuts.csv\r\n' >"$ini"
+
     kit_say "2/3 the device (thcsim) and the host (thcdemo.exe, playing Mach3's part)"
     printf '%s\n' "    The host is a 32-bit program, as Mach3 is: it loads the 32-bit plug-in that the installer" \
         "    wrote to C:\\Mach3\\PlugIns\\$THC_PLUGIN_NAME and calls its exports with the C convention."
 
-    # Ten voltage lines a second, a usual device rate: the plug-in takes what
-    # waits in the receive queue on each Update, so DRO 1000 stays current.
-    "$THC_DIST/tools/thcsim" --link "$WINEPREFIX/dosdevices/com$demo_port" --rate 10 \
+    # One scripted cut at twenty voltage lines a second, from the moment the
+    # plug-in opens the port; the plug-in takes what waits in the receive
+    # queue on each Update, so DRO 1000 stays current.
+    "$THC_DIST/tools/thcsim" --link "$WINEPREFIX/dosdevices/com$demo_port" --rate 20 \
+        --cut --cuts 1 --seed 7 --cut-log "$logs/thcsim-cut.csv" \
         >"$logs/thcsim.log" 2>"$logs/thcsim-err.log" &
     demo_sim_pid=$!
     demo_wait_line '^ready:' 5 "$logs/thcsim.log" "$demo_sim_pid" \
         || kit_die "thcsim did not start: $(cat "$logs/thcsim-err.log")"
-    echo "    device: thcsim on a pty linked as COM$demo_port, ten voltage lines a second"
+    echo "    device: thcsim on a pty linked as COM$demo_port, one cut at twenty voltage lines a second"
+    echo "    host: the plug-in's settings file ${ini##*/} names its cut log: ArcLog=C:\Mach3\cuts.csv"
 
     (cd "$mach3" && exec "$THC_ROOT/cmake/wine32-run.sh" "$THC_DIST/tools/thcdemo.exe" \
         --plugin "C:\\Mach3\\PlugIns\\$THC_PLUGIN_NAME" --profile "C:\\Mach3\\$THC_PROFILE_NAME" \
@@ -169,7 +201,7 @@ kit_demo() {
     shown=$(wc -l <"$logs/host.log")
 
     echo
-    kit_say "3/3 the link at work for $demo_seconds s: the device's view of the last frame, and DRO 1000"
+    kit_say "3/4 the link at work for $demo_seconds s: the device's view of the last frame, and DRO 1000"
     cat <<'EOF'
     setpoint = DRO 1006 in whole volts; delay = DRO 1001 x 1000; IHS = DRO 1002 x the plug-in's
     steps/mm (500 unless its INI says otherwise); periods = step periods for the THC, probe and
@@ -197,6 +229,8 @@ EOF
     fi
     [ "$status" = 0 ] || kit_die "the demo host ended with status $status (log: $logs/host.log)"
     demo_stop
+    echo
+    demo_plot "$cutlog" "$logs"
     echo
     kit_say "done; logs in $logs"
     kit_say "dist/ is ready: $THC_DIST"
