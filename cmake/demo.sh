@@ -111,12 +111,14 @@ demo_plot() { # plug-in's cut log, logs folder
     [ -s "$cutlog" ] || kit_die "the plug-in wrote no cut log ($cutlog)"
     cp "$cutlog" "$logs/plugin-cut.csv"
     echo "    the plug-in's cut log: $(grep -c '^[0-9]*,[^,]*,[0-9]' "$cutlog" || true) readings, $(grep -c ',#' "$cutlog" || true) events"
-    "$plot" -o "$logs/cut-trace.svg" --title "One cut: the device (thcsim --cut) and DRO 1000 (the plug-in's cut log)" \
-        "$logs/thcsim-cut.csv" "$logs/plugin-cut.csv" 2>"$logs/thcplot.log" \
-        || kit_die "thcplot failed: $(cat "$logs/thcplot.log")"
-    "$plot" -o "$logs/cut-trace-pierce.svg" --from 0.6 --to 3.1 --height 420 \
-        --title "The pierce and the settle: DRO 1000 follows the device one Update (100 ms) or less behind" \
-        "$logs/thcsim-cut.csv" "$logs/plugin-cut.csv" 2>>"$logs/thcplot.log" \
+    # Run in the logs folder, so the legend names the two files plainly.
+    (cd "$logs" &&
+        "$plot" -o cut-trace.svg \
+            --title "One cut: the device (thcsim --cut) and DRO 1000 (the plug-in's cut log)" \
+            thcsim-cut.csv plugin-cut.csv &&
+        "$plot" -o cut-trace-pierce.svg --from 0.6 --to 3.1 --height 420 \
+            --title "The pierce and the settle: DRO 1000 follows the device one Update (100 ms) or less behind" \
+            thcsim-cut.csv plugin-cut.csv) >"$logs/thcplot.log" 2>&1 \
         || kit_die "thcplot failed: $(cat "$logs/thcplot.log")"
     echo "    the whole cut:    $logs/cut-trace.svg"
     echo "    the pierce, large: $logs/cut-trace-pierce.svg"
@@ -168,8 +170,9 @@ kit_demo() {
         ln -s "$mach3" "$WINEPREFIX/drive_c/Mach3"
     fi
     # The plug-in's cut log, named in the settings file that goes with the
-    # profile (the plug-in reads the key and never writes it).
-    local ini="$mach3/${THC_PROFILE_NAME%.*}.ini" cutlog="$mach3/cuts.csv"
+    # profile (the plug-in reads the key and never writes it). The host names
+    # the profile "Plasma", so Windows keeps that file in its own folder.
+    local ini="$WINEPREFIX/drive_c/windows/${THC_PROFILE_NAME%.*}.ini" cutlog="$mach3/cuts.csv"
     rm -f "$cutlog" "$logs/thcsim-cut.csv"
     printf '[THC-Config]\r\nArcLog=C:\\Mach3\\cuts.csv\r\n' >"$ini"
 
