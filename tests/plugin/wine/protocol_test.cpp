@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -338,9 +339,15 @@ TEST_F(PluginProtocol, LineSettingsWhateverTheLastProgramLeft)
     // An XOFF byte from the device is just noise on the line: the frames go on.
     plugin.Update();
     deviceRead(device);
+    // The Updates that took the byte (one or more) each sent a frame, and so
+    // does the next.
     ASSERT_TRUE(deviceSays("\x13"));
+    std::string frames = deviceRead(device);
+    ASSERT_FALSE(frames.empty());
+    for (size_t at = 0; at < frames.size(); at += strlen(defaultFrame))
+        EXPECT_EQ(frames.substr(at, strlen(defaultFrame)), defaultFrame);
     plugin.Update();
-    EXPECT_EQ(deviceRead(device), std::string(defaultFrame) + defaultFrame);
+    EXPECT_EQ(deviceRead(device), defaultFrame);
 }
 
 TEST_F(PluginProtocol, WriteThePortTakesOnlyPartOfClosesTheLinkWithItsReason)
