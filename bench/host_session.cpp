@@ -7,6 +7,8 @@
 #include <string>
 
 #include "arc_log_format.h"
+#include "bounds.h"
+#include "ini_path.h"
 #include "link_window.h"
 #include "protocol.h"
 
@@ -51,6 +53,15 @@ int countSetDro()
     return n;
 }
 
+// The plug-in's settings file for the session's profile name, as the
+// plug-in derives it.
+static std::string settingsFileOf(const HostSession *s)
+{
+    char path[iniPathSize];
+    deriveIniPath(s->ini, path, sizeof path);
+    return path;
+}
+
 bool openSession(const char *dll, HostSession *s, const char *arcLog)
 {
     *s = HostSession();
@@ -68,7 +79,7 @@ bool openSession(const char *dll, HostSession *s, const char *arcLog)
     s->plugin.InitControl();
     GetTempPathA(sizeof s->ini, s->ini);
     strncat(s->ini, "thc_bench.xml", sizeof s->ini - strlen(s->ini) - 1);
-    std::string iniFile = std::string(s->ini, strlen(s->ini) - 4) + ".ini";
+    std::string iniFile = settingsFileOf(s);
     DeleteFileA(iniFile.c_str());
     if (arcLog)
         WritePrivateProfileStringA("THC-Config", arcLogKey, arcLog, iniFile.c_str());
@@ -88,7 +99,7 @@ bool openSession(const char *dll, HostSession *s, const char *arcLog)
 void closeSession(HostSession *s)
 {
     s->plugin.StopPlug();
-    DeleteFileA((std::string(s->ini, strlen(s->ini) - 4) + ".ini").c_str());
+    DeleteFileA(settingsFileOf(s).c_str());
     thcDestroyMach3Window(s->mach3);
     thcUnloadPlugin(&s->plugin);
 }

@@ -134,8 +134,6 @@ if [ "$soak" = 1 ]; then
     exit $?
 fi
 
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-
 bench_rate() { # rate out [arclog=FILE]
     local rate=$1 out=$2 silent=""
     shift 2

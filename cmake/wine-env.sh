@@ -30,6 +30,9 @@ wine_env_load() {
     wine_common_env
 }
 
+# A Linux path as Windows programs under Wine see it, through drive Z:.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
 # Where 32-bit programs run: "host" or "testbed", chosen at session start.
 wine32_kind() { cat "$THC_WINE_DIR/wine32" 2>/dev/null || echo none; }
 

@@ -33,7 +33,7 @@ simPid=$!
 for _ in $(seq 50); do grep -q '^ready:' "$work/sim.log" && break; sleep 0.1; done
 grep -q '^ready:' "$work/sim.log" || die "thcsim did not start"
 
-(cd "$work" && "$here/../cmake/wine32-run.sh" "$exe" --plugin "Z:${dll//\//\\}" --profile DemoSmoke.xml --port COM17 \
+(cd "$work" && "$here/../cmake/wine32-run.sh" "$exe" --plugin "$(winpath "$dll")" --profile DemoSmoke.xml --port COM17 \
     --seconds 2) >"$work/host.log" 2>&1
 status=$?
 [ $status = 0 ] || die "thcdemo exited with $status"

@@ -10,7 +10,7 @@ SerialLink serialLink = {INVALID_HANDLE_VALUE, "", 0, 0, {}, 0, 0, dropNone};
 void startConnection(SerialLink &link, HANDLE port)
 {
     link.hSerial = port;
-    link.connected = port != INVALID_HANDLE_VALUE ? 1 : 0;
+    link.connected = 1;
     link.cfgSent = 0; // a new connection gets the configuration sequence again
     link.reader = {}; // a line cut by the last hang-up is not this one's
     link.connectionCount++;
@@ -96,10 +96,8 @@ int serialOpen(const char *name)
         SetLastError(code);
         h = INVALID_HANDLE_VALUE;
     }
-    if (h == INVALID_HANDLE_VALUE) {
-        serialLink.hSerial = h;
+    if (h == INVALID_HANDLE_VALUE)
         return 0; // GetLastError still holds the failure's code for the caller
-    }
     startConnection(serialLink, h);
     return 1;
 }

@@ -28,7 +28,7 @@ struct SerialLink {
 
 extern SerialLink serialLink;
 
-// What a new connection on `port` starts with; the port name is kept.
+// What a new connection on the open `port` starts with; the port name is kept.
 void startConnection(SerialLink &link, HANDLE port);
 
 // 1 when the port is open; 0 with the failed open's code still in GetLastError.

@@ -1,17 +1,8 @@
 #include "install_file.h"
 
 #include "base64.h"
+#include "paths.h"
 #include "winfs.h"
-
-namespace {
-
-std::string parentFolder(const std::string &path)
-{
-    size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-}
-
-} // namespace
 
 Result installFile(std::string_view payloadB64, const std::string &mach3Folder,
                    const std::string &dest, WriteMode mode)
@@ -20,7 +11,7 @@ Result installFile(std::string_view payloadB64, const std::string &mach3Folder,
     if (!decoded.ok)
         return wrapError("base64", failure(decoded.message));
 
-    Result r = makeDirAll(parentFolder(dest));
+    Result r = makeDirAll(parentPath(dest));
     if (!r.ok)
         return wrapError("mkdir", r);
 

@@ -81,3 +81,15 @@ std::string joinPath(const std::string &a, const std::string &b)
         return normalisePath(a + b);
     return normalisePath(a + "\\" + b);
 }
+
+std::string parentPath(const std::string &path)
+{
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+
+std::string leafName(const std::string &path)
+{
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}

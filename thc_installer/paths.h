@@ -15,3 +15,8 @@ std::string normalisePath(const std::string &path);
 // are left out; a bare drive ("C:") is joined without a separator, as the
 // platform does ("C:" + "x" = "C:x", relative to that drive).
 std::string joinPath(const std::string &a, const std::string &b);
+
+// The folder part of a path (before its last separator), "." when it has none.
+std::string parentPath(const std::string &path);
+// The last element of a path (after its last separator).
+std::string leafName(const std::string &path);

@@ -1,5 +1,7 @@
 #include "safe_write.h"
 
+#include "paths.h"
+
 #include <algorithm>
 
 namespace {
@@ -17,18 +19,6 @@ bool sameIgnoringAsciiCase(std::string_view a, std::string_view b)
 }
 
 bool isSep(char c) { return c == '\\' || c == '/'; }
-
-std::string parentOf(const std::string &path)
-{
-    size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-}
-
-std::string nameOf(const std::string &path)
-{
-    size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 Result opError(const FileOps &ops, const char *op, const std::string &path, uint32_t code)
 {
@@ -139,11 +129,11 @@ Result writeFileInside(const FileOps &ops, const std::string &folder, const std:
 
     // The folder that will hold the file must not lead elsewhere; this keeps
     // a new file from being made there at all.
-    std::string parent = parentOf(path), parentFinal;
+    std::string parent = parentPath(path), parentFinal;
     if (uint32_t err = ops.finalPathOfFolder(parent, &parentFinal))
         return opError(ops, "open", parent, err);
     if (!sameIgnoringAsciiCase(parentFinal, folderFinal) && !liesInside(folderFinal, parentFinal))
-        return outsideError(path, parentFinal + "\\" + nameOf(path));
+        return outsideError(path, parentFinal + "\\" + leafName(path));
 
     if (mode == WriteMode::Replace) {
         Result r = checkExisting(ops, folderFinal, path);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "paths.h"
 #include "safe_write.h"
 
 namespace {
@@ -135,9 +136,8 @@ struct FakeFs {
     // The entry itself: the folders resolved, the last element not.
     std::string resolveEntry(const std::string &path) const
     {
-        return resolve(parentOf(path)) + path.substr(path.find_last_of('\\'));
+        return resolve(parentPath(path)) + "\\" + leafName(path);
     }
-    static std::string parentOf(const std::string &p) { return p.substr(0, p.find_last_of('\\')); }
 };
 
 FakeFs *fs_ = nullptr;
@@ -175,7 +175,7 @@ uint32_t fakeCreateNew(const std::string &path, FileHandle *h)
     std::string real = fs_->resolve(path);
     if (fs_->files.count(real) || fs_->folders.count(real))
         return kErrFileExists;
-    if (!fs_->folders.count(FakeFs::parentOf(real)))
+    if (!fs_->folders.count(parentPath(real)))
         return kErrPathNotFound;
     fs_->put(real, "");
     *h = newHandle(fs_->files[real], real);

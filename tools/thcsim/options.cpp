@@ -14,7 +14,7 @@ namespace {
 // over it. `implies` is a flag that the option also sets (--cuts means --cut).
 enum ArgKind { argFlag, argNumber, argWhole, argPath, argPhase };
 
-struct OptionSpec {
+struct OptionRow {
     const char *name;
     ArgKind kind;
     bool Options::*flag;        // argFlag: the flag; others: the flag implied, or null
@@ -24,28 +24,28 @@ struct OptionSpec {
     double lo, hi;              // range of argNumber and argWhole
 };
 
-OptionSpec flagOption(const char *name, bool Options::*flag)
+OptionRow flagOption(const char *name, bool Options::*flag)
 {
     return {name, argFlag, flag, nullptr, nullptr, nullptr, 0, 0};
 }
-OptionSpec numberOption(const char *name, double Options::*dst, double lo, double hi,
-                        bool Options::*implies = nullptr)
+OptionRow numberOption(const char *name, double Options::*dst, double lo, double hi,
+                       bool Options::*implies = nullptr)
 {
     return {name, argNumber, implies, dst, nullptr, nullptr, lo, hi};
 }
-OptionSpec wholeOption(const char *name, uint64_t Options::*dst, double lo, double hi,
-                       bool Options::*implies = nullptr)
+OptionRow wholeOption(const char *name, uint64_t Options::*dst, double lo, double hi,
+                      bool Options::*implies = nullptr)
 {
     return {name, argWhole, implies, nullptr, dst, nullptr, lo, hi};
 }
-OptionSpec pathOption(const char *name, std::string Options::*dst, bool Options::*implies = nullptr)
+OptionRow pathOption(const char *name, std::string Options::*dst, bool Options::*implies = nullptr)
 {
     return {name, argPath, implies, nullptr, nullptr, dst, 0, 0};
 }
 
 constexpr double phaseMin = 0.01, phaseMax = 3600;
 
-const OptionSpec optionTable[] = {
+const OptionRow optionTable[] = {
     pathOption("--link", &Options::link),
     numberOption("--rate", &Options::rate, 0, 10000),
     numberOption("--noise", &Options::noise, 0, 1000),
@@ -106,7 +106,7 @@ bool toWhole(const char *s, double lo, double hi, uint64_t *out)
 }
 
 // --phase NAME=SECONDS
-std::string applyPhase(const OptionSpec &spec, const char *val, Options *o)
+std::string applyPhase(const OptionRow &row, const char *val, Options *o)
 {
     const char *eq = strchr(val, '=');
     std::string name(val, eq ? static_cast<size_t>(eq - val) : strlen(val));
@@ -115,52 +115,52 @@ std::string applyPhase(const OptionSpec &spec, const char *val, Options *o)
         std::string known;
         for (int i = 0; i < cutPhaseCount; i++)
             known += std::string(i ? ", " : "") + cutPhaseName(static_cast<CutPhase>(i));
-        return std::string(spec.name) + " wants NAME=SECONDS with NAME one of " + known +
+        return std::string(row.name) + " wants NAME=SECONDS with NAME one of " + known +
                ", not \"" + val + "\"";
     }
-    if (!eq || !toDouble(eq + 1, spec.lo, spec.hi, &o->phaseSeconds[p]))
-        return std::string(spec.name) + " " + name + "= wants seconds from " + numberText(spec.lo) +
-               " to " + numberText(spec.hi) + ", not \"" + val + "\"";
+    if (!eq || !toDouble(eq + 1, row.lo, row.hi, &o->phaseSeconds[p]))
+        return std::string(row.name) + " " + name + "= wants seconds from " + numberText(row.lo) +
+               " to " + numberText(row.hi) + ", not \"" + val + "\"";
     return "";
 }
 
 // Applies one option of the table; `val` is its value (null for a flag).
-std::string applyOption(const OptionSpec &spec, const char *val, Options *o)
+std::string applyOption(const OptionRow &row, const char *val, Options *o)
 {
-    std::string name = spec.name;
-    if (spec.flag)
-        o->*spec.flag = true;
-    switch (spec.kind) {
+    std::string name = row.name;
+    if (row.flag)
+        o->*row.flag = true;
+    switch (row.kind) {
     case argFlag:
         return "";
     case argNumber:
-        if (!toDouble(val, spec.lo, spec.hi, &(o->*spec.number)))
-            return name + " wants a number from " + numberText(spec.lo) + " to " +
-                   numberText(spec.hi) + ", not \"" + val + "\"";
+        if (!toDouble(val, row.lo, row.hi, &(o->*row.number)))
+            return name + " wants a number from " + numberText(row.lo) + " to " +
+                   numberText(row.hi) + ", not \"" + val + "\"";
         return "";
     case argWhole:
-        if (toWhole(val, spec.lo, spec.hi, &(o->*spec.whole)))
+        if (toWhole(val, row.lo, row.hi, &(o->*row.whole)))
             return "";
-        if (spec.hi > 1e18) // the whole range of the type: nothing to name
+        if (row.hi > 1e18) // the whole range of the type: nothing to name
             return name + " wants a whole number, not \"" + val + "\"";
-        return name + " wants a whole number from " + numberText(spec.lo) + " to " +
-               numberText(spec.hi) + ", not \"" + val + "\"";
+        return name + " wants a whole number from " + numberText(row.lo) + " to " +
+               numberText(row.hi) + ", not \"" + val + "\"";
     case argPath:
         if (!*val)
             return name + " needs a path";
-        o->*spec.path = val;
+        o->*row.path = val;
         return "";
     case argPhase:
-        return applyPhase(spec, val, o);
+        return applyPhase(row, val, o);
     }
     return "";
 }
 
-const OptionSpec *findOption(const std::string &name)
+const OptionRow *findOption(const std::string &name)
 {
-    for (const OptionSpec &spec : optionTable)
-        if (name == spec.name)
-            return &spec;
+    for (const OptionRow &row : optionTable)
+        if (name == row.name)
+            return &row;
     return nullptr;
 }
 
@@ -188,15 +188,15 @@ std::string parseOptions(int argc, const char *const *argv, Options *o)
             o->help = true;
             return "";
         }
-        const OptionSpec *spec = findOption(a);
-        if (spec) {
+        const OptionRow *row = findOption(a);
+        if (row) {
             const char *val = nullptr;
-            if (spec->kind != argFlag) {
+            if (row->kind != argFlag) {
                 if (i + 1 >= argc)
-                    return a + (spec->kind == argPath ? " needs a path" : " needs a value");
+                    return a + (row->kind == argPath ? " needs a path" : " needs a value");
                 val = argv[++i];
             }
-            std::string err = applyOption(*spec, val, o);
+            std::string err = applyOption(*row, val, o);
             if (!err.empty())
                 return err;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -1,6 +1,7 @@
 // The cut log (ArcLog=<file> in the settings file) on the shipped DLL: off
 // without the key, its rows for a scripted exchange, the renaming at the
 // size limit, and a file that cannot be written.
+#include "arc_log_format.h"
 #include "fixture.h"
 #include "protocol.h"
 
@@ -29,11 +30,14 @@ std::string untimed(const std::string &row)
     return second == std::string::npos ? row : row.substr(second + 1);
 }
 
-const char header[] = "ms,time,volts,setpoint,velTHC,velProbe,velMinTHC,enableProbe,"
-                      "enableArranca,enableTransfer,enableReturn,enableTHC";
+// The header row as a file's line holds it, without its line feed.
+const std::string header(arcLogHeader, sizeof arcLogHeader - 2);
 
 // "[THC-Config]" naming the log file.
-std::string iniNaming(const std::string &log) { return "[THC-Config]\r\nArcLog=" + log + "\r\n"; }
+// The settings file's line that names the log.
+std::string keyLine(const std::string &log) { return std::string(arcLogKey) + "=" + log; }
+
+std::string iniNaming(const std::string &log) { return "[THC-Config]\r\n" + keyLine(log) + "\r\n"; }
 
 TEST_F(PluginArcLog, WithoutTheKeyNoFileAppears)
 {
@@ -41,7 +45,7 @@ TEST_F(PluginArcLog, WithoutTheKeyNoFileAppears)
     thcHostShowSettings(defaultSettings());
     for (bool emptyKey : {false, true}) {
         std::set<std::string> before = filesIn(folder);
-        std::string path = nameProfile("nolog", emptyKey ? "[THC-Config]\r\nArcLog=\r\n" : "");
+        std::string path = nameProfile("nolog", emptyKey ? iniNaming("") : "");
         before.insert(path.substr(path.rfind('\\') + 1)); // the settings file itself
         openDevice(env("THC_PORT_DEVICE"));
         ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
@@ -51,7 +55,7 @@ TEST_F(PluginArcLog, WithoutTheKeyNoFileAppears)
         // The key is never written: the file holds what it held and the seven numbers.
         std::vector<std::string> saved = savedIniLines();
         if (emptyKey)
-            saved.insert(saved.begin() + 1, "ArcLog=");
+            saved.insert(saved.begin() + 1, keyLine(""));
         EXPECT_EQ(fileLines(path), saved);
     }
 }
@@ -113,7 +117,7 @@ TEST_F(PluginArcLog, RowsOfAScriptedExchangeInOrder)
     }
     // The settings file keeps only its seven saved numbers and the key.
     std::vector<std::string> saved = savedIniLines(shown);
-    saved.insert(saved.begin() + 1, "ArcLog=" + log);
+    saved.insert(saved.begin() + 1, keyLine(log));
     EXPECT_EQ(fileLines(ini).size(), saved.size());
 }
 

@@ -14,8 +14,6 @@ wine32_env_load
 exe=$1 dll=$2 png=${3:-}
 shift $(( $# < 3 ? $# : 3 ))
 
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-
 scratch=$(mktemp -d "$THC_WINE_DIR/plugin-host.XXXXXX")
 dev=$WINEPREFIX/dosdevices
 pids=()
