@@ -22,6 +22,26 @@ THC_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev debootstrap
 kit_say() { printf '==> %s\n' "$*" >&2; }
 kit_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
+# kit_timed LABEL COMMAND [ARGS...]: runs the command and says how long it took.
+kit_timed() {
+    local label=$1 start=$SECONDS; shift
+    "$@"
+    kit_say "$label: $((SECONDS - start)) s"
+}
+
+# Clears the variables that narrow or change what the test programs run
+# (GoogleTest's GTEST_*, the plug-in's cut log limit), saying which.
+kit_clear_test_env() {
+    local v
+    for v in $(compgen -e); do
+        case "$v" in
+            GTEST_* | THC_ARCLOG_MAX_BYTES)
+                kit_say "ignoring $v=${!v} from the environment: the suite runs all of itself"
+                unset "$v" ;;
+        esac
+    done
+}
+
 kit_install_deps() {
     local missing="" p
     for p in $THC_PACKAGES; do

@@ -1,8 +1,9 @@
 // What the loaded plug-in asks of its serial port, seen from outside: its
-// imports of SetCommState, SetCommTimeouts and ReadFile are pointed at
-// wrappers that note the request and pass it on unchanged. Under emulation a
-// pty shows neither every line setting nor the time-outs, so the tests read
-// them here.
+// imports of CreateFileA, CloseHandle, SetCommState, SetCommTimeouts,
+// ReadFile and WriteFile are pointed at wrappers that note the request and
+// pass it on unchanged. Under emulation a pty shows neither every line
+// setting nor the time-outs, so the tests read them here; the bytes it wrote
+// to each port tell a test exactly how much the device end has to come.
 #pragma once
 #include <windows.h>
 
@@ -19,3 +20,9 @@ struct SerialSpy {
 bool spyOnSerial(HMODULE module);
 // The record so far.
 const SerialSpy &serialSpy();
+// Bytes the plug-in's writes to `port` ("COM21") reported written, over the
+// whole process: every load of the plug-in that was spied on counts.
+unsigned long long spyBytesWrittenTo(const char *port);
+// The plug-in's one open COM port (its link), or INVALID_HANDLE_VALUE when
+// it has none or, while it probes ports, more than one.
+HANDLE spyOpenPort();

@@ -209,3 +209,24 @@ void thcPumpMessages(int ms)
         Sleep(5);
     } while (static_cast<int>(GetTickCount() - start) < ms);
 }
+
+bool thcPumpTicks(HWND window, int ticks)
+{
+    const DWORD guardMs = 60000;
+    DWORD start = GetTickCount();
+    int seen = 0;
+    while (seen < ticks) {
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (GetTickCount() - start > guardMs)
+                return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        if (msg.message == WM_TIMER && msg.hwnd == window)
+            seen++;
+    }
+    return true;
+}

@@ -82,3 +82,7 @@ void thcDestroyMach3Window(HWND window);
 
 // Dispatches this thread's messages for about `ms` milliseconds (at least once).
 void thcPumpMessages(int ms);
+// Dispatches this thread's messages until `window` has taken `ticks` timer
+// messages, whatever the machine's speed. False when it took fewer in a
+// minute (a guard against a window with no timer, not a time the tests need).
+bool thcPumpTicks(HWND window, int ticks);

@@ -177,13 +177,13 @@ TEST_F(PluginArcLog, AFileThatCannotBeWrittenStopsTheLogNotTheLink)
         ASSERT_TRUE(connectTo(port));
         ASSERT_TRUE(deviceSays("V:88\n"));
         EXPECT_DOUBLE_EQ(thcHostDro(arcVoltageDro), 88);
-        EXPECT_NE(deviceRead(device).find(defaultFrame), std::string::npos);
-        thcPumpMessages(150);
+        EXPECT_NE(sent().find(defaultFrame), std::string::npos);
+        windowTicks();
         EXPECT_EQ(status(), c.why);
         // Said once; the link goes on.
         ASSERT_TRUE(deviceSays("V:89\n"));
         EXPECT_DOUBLE_EQ(thcHostDro(arcVoltageDro), 89);
-        thcPumpMessages(150);
+        windowTicks();
         EXPECT_EQ(status(), c.why);
         click(idDisconnect);
         EXPECT_EQ(status(), "Desconectado");

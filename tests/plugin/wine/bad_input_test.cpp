@@ -4,14 +4,12 @@
 #include "fixture.h"
 
 #include <algorithm>
-#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace {
 
@@ -112,7 +110,7 @@ TEST_F(PluginBadInput, TelemetryStreamOnlyWellFormedReadingsReachDro1000)
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
     plugin.Update();
-    deviceRead(device);
+    sent();
     thcHostClearLog();
 
     std::string stream;
@@ -131,18 +129,9 @@ TEST_F(PluginBadInput, TelemetryStreamOnlyWellFormedReadingsReachDro1000)
     from.push_back("last line");
 
     // Fed a little at a time, as a device sends, with Update taking it in.
-    size_t sent = 0;
-    for (int i = 0; i < 400; ++i) {
-        if (sent < stream.size()) {
-            size_t n = std::min<size_t>(200, stream.size() - sent);
-            deviceWrite(device, stream.substr(sent, n));
-            sent += n;
-        }
-        plugin.Update();
-        deviceRead(device, 1); // the frames, so the device's queue never fills
-        auto volts = voltagesSet();
-        if (!volts.empty() && volts.back() == 999.5)
-            break;
+    for (size_t at = 0; at < stream.size(); at += 200) {
+        ASSERT_TRUE(deviceSays(stream.substr(at, 200))) << "at byte " << at;
+        sent(); // the frames, so the device's queue never fills
     }
 
     std::vector<double> got = voltagesSet();
@@ -155,7 +144,7 @@ TEST_F(PluginBadInput, TelemetryStreamOnlyWellFormedReadingsReachDro1000)
     ASSERT_EQ(got.size(), expected.size()) << ::testing::PrintToString(got);
     for (size_t i = 0; i < got.size(); ++i)
         EXPECT_DOUBLE_EQ(got[i], expected[i]) << from[i];
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(status(), "OK - " + env("THC_PORT_PLUGIN"));
     EXPECT_EQ(rxView(), last);
 }
@@ -166,12 +155,15 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
     plugin.Update();
-    deviceRead(device);
+    sent();
     thcHostClearLog();
 
-    // Lines of 48 bytes, line i reading i + 0.5 volts; 19200 baud carries
-    // 1920 bytes a second, 40 such lines.
-    const size_t lineSize = 48;
+    // Lines of 48 bytes, line i reading i + 0.5 volts. 19200 baud carries
+    // 1920 bytes a second: a tenth of that, 192 bytes, comes between two of
+    // the host's Updates at 10 Hz. Played in steps, not in time: each step
+    // the device sends a tenth of a second's bytes, they reach the plug-in's
+    // receive queue, and the host calls Update once.
+    const size_t lineSize = 48, bytesPerUpdate = 1920 / 10, updates = 30;
     auto line = [&](int i) {
         char buf[64];
         snprintf(buf, sizeof buf, "V:%06d.5 ARC:1 THC:UP", i);
@@ -179,57 +171,37 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
         s.resize(lineSize - 1, '.');
         return s + "\n";
     };
-    std::atomic<int> linesSent{0};
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        std::string stream;
-        int next = 1;
-        size_t sent = 0;
-        DWORD start = GetTickCount();
-        while (!stop) {
-            size_t owed = static_cast<size_t>(GetTickCount() - start) * 1920 / 1000;
-            while (stream.size() < owed)
-                stream += line(next++);
-            if (owed > sent) {
-                deviceWrite(device, stream.substr(sent, owed - sent));
-                sent = owed;
-                linesSent = static_cast<int>(sent / lineSize);
-            }
-            Sleep(5);
-        }
-    });
+    std::string stream;
+    for (int i = 1; stream.size() < bytesPerUpdate * updates; ++i)
+        stream += line(i);
+    const unsigned long readBefore = serialSpy().bytesRead;
 
-    // The host's Update at 10 Hz for three seconds. After each, DRO 1000
-    // shows at least every line that was complete three Updates earlier.
-    std::vector<int> sentBefore;
-    std::vector<double> shown;
-    DWORD slowest = 0;
-    for (int i = 0; i < 30; ++i) {
-        DWORD t0 = GetTickCount();
-        sentBefore.push_back(linesSent);
+    // After each Update, DRO 1000 shows the last line that was whole before it.
+    std::vector<double> shown, expected;
+    double slowest = 0;
+    for (size_t i = 0; i < updates; ++i) {
+        deviceWrite(device, stream.substr(i * bytesPerUpdate, bytesPerUpdate));
+        const size_t arrived = bytesPerUpdate * (i + 1);
+        const long owed = static_cast<long>(arrived - (serialSpy().bytesRead - readBefore));
+        ASSERT_TRUE(waitFor([&] { return pluginQueued() >= owed; }))
+            << "step " << i << ": " << pluginQueued() << " of " << owed << " bytes arrived";
+        double t0 = thcNowMs();
         plugin.Update();
-        DWORD took = GetTickCount() - t0;
-        slowest = std::max(slowest, took);
+        slowest = std::max(slowest, thcNowMs() - t0);
         shown.push_back(thcHostDro(1000));
-        if (took < 100)
-            Sleep(100 - took);
+        expected.push_back(static_cast<double>(arrived / lineSize) + 0.5);
+        sent(); // the frames, so the device's queue never fills
     }
-    stop = true;
-    writer.join();
-    const int total = linesSent;
-    for (int i = 0; i < 50 && thcHostDro(1000) != total + 0.5; ++i)
-        plugin.Update();
-    printf("flood: %d lines, slowest Update %lu ms\n", total, static_cast<unsigned long>(slowest));
-
-    for (size_t i = 3; i < shown.size(); ++i)
-        EXPECT_GE(shown[i], sentBefore[i - 3]) << "Update " << i;
+    const int total = static_cast<int>(bytesPerUpdate * updates / lineSize);
+    printf("flood: %d lines, slowest Update %.1f ms\n", total, slowest);
+    EXPECT_EQ(shown, expected);
     // Every line arrived once, whole and in order, and the last one is shown.
     std::vector<double> volts = voltagesSet();
     ASSERT_EQ(volts.size(), static_cast<size_t>(total));
     for (int i = 0; i < total; ++i)
         ASSERT_EQ(volts[i], i + 1.5) << i;
     EXPECT_EQ(thcHostDro(1000), total + 0.5);
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(status(), "OK - " + env("THC_PORT_PLUGIN"));
 }
 
@@ -256,7 +228,7 @@ class PluginBadSettings : public PluginHost {
         if (!connectTo(env("THC_PORT_PLUGIN")))
             return "<not connected: " + status() + ">";
         plugin.Update();
-        std::string out = deviceRead(device);
+        std::string out = sent();
         size_t save = out.find("CFG:SAVE\n");
         return save == std::string::npos ? out : out.substr(save + 9);
     }

@@ -39,21 +39,43 @@ void deviceWrite(HANDLE device, const std::string &bytes)
     WriteFile(device, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-std::string deviceRead(HANDLE device, int quietMs)
+// One read of what has come so far; false when the port failed.
+static bool readSome(HANDLE device, std::string *out)
+{
+    char buf[1024];
+    DWORD got = 0;
+    if (!ReadFile(device, buf, sizeof buf, &got, nullptr))
+        return false;
+    out->append(buf, got);
+    return true;
+}
+
+std::string deviceRead(HANDLE device, size_t bytes)
+{
+    const DWORD guardMs = 60000;
+    std::string out;
+    DWORD lastProgress = GetTickCount();
+    while (out.size() < bytes) {
+        size_t had = out.size();
+        if (!readSome(device, &out))
+            break;
+        if (out.size() > had)
+            lastProgress = GetTickCount();
+        else if (GetTickCount() - lastProgress > guardMs)
+            break;
+        else
+            Sleep(5);
+    }
+    return out;
+}
+
+std::string deviceTakeWaiting(HANDLE device)
 {
     std::string out;
-    DWORD quietSince = GetTickCount();
-    while (static_cast<int>(GetTickCount() - quietSince) < quietMs) {
-        char buf[1024];
-        DWORD got = 0;
-        if (!ReadFile(device, buf, sizeof buf, &got, nullptr))
+    for (size_t had = 1; out.size() != had;) {
+        had = out.size();
+        if (!readSome(device, &out))
             break;
-        if (got > 0) {
-            out.append(buf, got);
-            quietSince = GetTickCount();
-        } else {
-            Sleep(5);
-        }
     }
     return out;
 }

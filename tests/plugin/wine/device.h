@@ -7,5 +7,9 @@
 HANDLE deviceOpen(const char *port); // INVALID_HANDLE_VALUE on failure
 void deviceClose(HANDLE *device);
 void deviceWrite(HANDLE device, const std::string &bytes);
-// Everything that arrives until the line has been quiet for quietMs.
-std::string deviceRead(HANDLE device, int quietMs = 150);
+// Reads until `bytes` have come, or a minute has passed without all of them
+// (a guard against a hang, far beyond any wait on a loaded machine): returns
+// what came either way.
+std::string deviceRead(HANDLE device, size_t bytes);
+// What has already come, without waiting.
+std::string deviceTakeWaiting(HANDLE device);

@@ -4,6 +4,7 @@
 #include "convert.h"
 
 #include <fstream>
+#include <map>
 
 std::string env(const char *name)
 {
@@ -55,6 +56,20 @@ std::vector<std::string> savedIniLines(const Settings &values)
 }
 
 std::string windowText(HWND window) { return windowTextOf(window); }
+
+bool waitFor(const std::function<bool()> &done, bool pump)
+{
+    const DWORD guardMs = 60000;
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > guardMs)
+            return false;
+        if (pump)
+            thcPumpMessages(0);
+        Sleep(5);
+    }
+    return true;
+}
 
 void PluginHost::SetUp()
 {
@@ -143,36 +158,101 @@ bool PluginHost::connectTo(const std::string &port)
     return status() == "OK - " + port;
 }
 
+// The plug-in's end of the pair whose other end is `devicePort`.
+static std::string pluginEndOf(const std::string &devicePort)
+{
+    if (devicePort == env("THC_PORT_DEVICE"))
+        return env("THC_PORT_PLUGIN");
+    if (devicePort == env("THC_PORT_HANGUP_DEVICE"))
+        return env("THC_PORT_HANGUP");
+    return "";
+}
+
+// What the device ends of this process have read off each pair, by the
+// plug-in's port: every load of the plug-in writes to the same pairs.
+static std::map<std::string, unsigned long long> &takenFrom()
+{
+    static std::map<std::string, unsigned long long> taken;
+    return taken;
+}
+
 void PluginHost::openDevice(const std::string &port)
 {
     deviceClose(&device);
     device = deviceOpen(port.c_str());
     ASSERT_NE(device, INVALID_HANDLE_VALUE) << port;
-    deviceRead(device, 50);
+    devicePort = port;
+    ASSERT_FALSE(pluginEndOf(port).empty()) << port << " is not the device end of a pair";
+    sent(); // what earlier tests left on the line
+}
+
+std::string PluginHost::sent()
+{
+    std::string pluginEnd = pluginEndOf(devicePort);
+    unsigned long long &taken = takenFrom()[pluginEnd];
+    unsigned long long written = spyBytesWrittenTo(pluginEnd.c_str());
+    size_t owed = static_cast<size_t>(written - taken);
+    std::string got = deviceRead(device, owed);
+    taken += got.size();
+    EXPECT_EQ(got.size(), owed) << "the plug-in wrote " << owed << " bytes to " << pluginEnd
+                                << "; a minute without more brought " << devicePort
+                                << " only these: " << got;
+    return got;
+}
+
+long PluginHost::pluginQueued() const
+{
+    HANDLE h = spyOpenPort();
+    DWORD errors = 0;
+    COMSTAT stat = {};
+    if (h == INVALID_HANDLE_VALUE || !ClearCommError(h, &errors, &stat))
+        return -1;
+    return static_cast<long>(stat.cbInQue);
 }
 
 bool PluginHost::deviceSays(const std::string &bytes, HANDLE from)
 {
+    const DWORD guardMs = 60000;
     unsigned long before = serialSpy().bytesRead;
     deviceWrite(from == INVALID_HANDLE_VALUE ? device : from, bytes);
-    DWORD start = GetTickCount();
+    // An Update only when something waits, so that no frame goes out for
+    // nothing while the line is slow to bring the bytes.
+    DWORD lastProgress = GetTickCount();
     while (serialSpy().bytesRead - before < bytes.size()) {
-        if (GetTickCount() - start > 5000)
+        long queued = pluginQueued();
+        if (queued < 0) {
+            ADD_FAILURE() << "the plug-in has no port open to read " << bytes;
             return false;
-        plugin.Update();
-        Sleep(5);
+        }
+        if (queued > 0) {
+            plugin.Update();
+            lastProgress = GetTickCount();
+        } else if (GetTickCount() - lastProgress > guardMs) {
+            ADD_FAILURE() << "waited a minute for the plug-in to receive " << bytes.size()
+                          << " bytes; it has read " << serialSpy().bytesRead - before;
+            return false;
+        } else {
+            Sleep(5);
+        }
     }
     return true;
 }
 
-bool PluginHost::updateUntil(const std::function<bool()> &done)
+bool PluginHost::updateUntil(const std::function<bool()> &done, int maxUpdates)
 {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > 20000)
+    for (int i = 0; !done(); ++i) {
+        if (i == maxUpdates)
             return false;
         plugin.Update();
         thcPumpMessages(0);
     }
     return true;
+}
+
+void PluginHost::windowTicks(int ticks)
+{
+    HWND w = linkWindow();
+    ASSERT_TRUE(w) << "no link window to tick";
+    ASSERT_TRUE(thcPumpTicks(w, ticks))
+        << "the link window took fewer than " << ticks << " timer ticks in a minute";
 }

@@ -34,6 +34,7 @@ class PluginHost : public ::testing::Test {
     ThcPlugin plugin = {};
     HWND mach3 = 0;
     HANDLE device = INVALID_HANDLE_VALUE;
+    std::string devicePort; // the device's end, e.g. "COM22"
 
     void SetUp() override;
     void TearDown() override;
@@ -52,14 +53,31 @@ class PluginHost : public ::testing::Test {
     bool selectPort(const std::string &port) const;
     // Config, pick the port, Conectar; true when the status reads "OK - port".
     bool connectTo(const std::string &port);
-    // Opens the device's end of the plug-in's pair, drained of old bytes.
+    // Opens the device's end of a pair and takes what the plug-in had sent
+    // to the other end before.
     void openDevice(const std::string &port);
+    // Everything the plug-in has written to the device's pair since the last
+    // look, read off the device's end: exactly as many bytes as its writes
+    // reported, so a slow machine only makes this wait.
+    std::string sent();
+    // Bytes waiting in the receive queue of the port the plug-in has open,
+    // or -1 when it has none.
+    long pluginQueued() const;
     // The device sends `bytes` (from `from`, else the device's end); the host
-    // calls Update until the plug-in has read them all, 5 s at most. False
-    // when it had not by then.
+    // calls Update whenever some of them wait for the plug-in, until it has
+    // read them all. False when they stopped coming for a minute.
     bool deviceSays(const std::string &bytes, HANDLE from = INVALID_HANDLE_VALUE);
-    // Calls Update, taking messages, until `done` holds, 20 s at most.
-    bool updateUntil(const std::function<bool()> &done);
+    // Calls Update, taking messages, until `done` holds; false after
+    // `maxUpdates` calls without it.
+    bool updateUntil(const std::function<bool()> &done, int maxUpdates);
+    // Takes messages until the link window has had `ticks` timer ticks, each
+    // of which shows the link's state anew.
+    void windowTicks(int ticks = 1);
 };
 
 std::string windowText(HWND window);
+
+// Waits for what another process or thread does, taking this thread's
+// messages with `pump`: until `done` holds, or false after a minute (a guard
+// against a hang, far beyond any wait on a loaded machine).
+bool waitFor(const std::function<bool()> &done, bool pump = false);

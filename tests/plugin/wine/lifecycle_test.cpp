@@ -20,7 +20,7 @@ class PluginLifecycle : public PluginHost {
         thcHandCallbacks(plugin);
         plugin.Config();
         EXPECT_EQ(controls().size(), static_cast<size_t>(linkControlCount));
-        thcPumpMessages(150);
+        windowTicks();
         EXPECT_EQ(status(), "Desconectado");
     }
 };
@@ -179,12 +179,12 @@ void onSecondThread(const std::function<void()> &work, bool pump)
     second.join();
 }
 
-// Takes messages until the window is gone, 10 s at most (destroying a shown
-// window takes Wine about 2 s without a window manager).
+// Takes messages until the window is gone (destroying a shown window takes
+// Wine about 2 s without a window manager).
 void pumpWhileWindow(HWND w)
 {
-    for (int i = 0; i < 200 && IsWindow(w); ++i)
-        thcPumpMessages(50);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(w); }, true))
+        << "the window was still there after a minute of taking messages";
 }
 
 bool classRegistered()

@@ -51,12 +51,12 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
     // Disconnected: no host reads, nothing on the line.
     plugin.Update();
     EXPECT_TRUE(thcHostLog().empty());
-    EXPECT_EQ(deviceRead(device), "");
+    EXPECT_EQ(sent(), "");
 
     ASSERT_TRUE(connectTo(port)) << status();
     const std::string frame = "99,0,-750,198,100,5998,1,0,1,0,0,1,0,0,0,0,0,0,0\n";
     plugin.Update();
-    EXPECT_EQ(deviceRead(device), cfgSequence + frame);
+    EXPECT_EQ(sent(), cfgSequence + frame);
     EXPECT_EQ(numbersOf(ThcHostCall::GetDRO),
               (std::vector<int>{1006, 1001, 1002, 1003, 1004, 1007}));
     EXPECT_EQ(numbersOf(ThcHostCall::GetLED), (std::vector<int>{1000, 1001, 1002, 1003, 1005}));
@@ -67,7 +67,7 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
 
     plugin.Update();
     plugin.Update();
-    EXPECT_EQ(deviceRead(device), frame + frame);
+    EXPECT_EQ(sent(), frame + frame);
 
     // A new connection starts over with the configuration.
     click(idDisconnect);
@@ -77,7 +77,7 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
     EXPECT_TRUE(thcHostLog().empty());
     ASSERT_TRUE(connectTo(port));
     plugin.Update();
-    EXPECT_EQ(deviceRead(device), cfgSequence + frame);
+    EXPECT_EQ(sent(), cfgSequence + frame);
 
     // The values last read from the host are what the stop saves.
     std::string ini = testFile("protocol.ini");
@@ -87,7 +87,7 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
                                         "IHS=-1.500", "VelTHC=50.000", "VelProbe=100.000",
                                         "VelMinTHC=1.000", "StepsPerMM=500.000"}));
     plugin.Update();
-    EXPECT_EQ(deviceRead(device), "");
+    EXPECT_EQ(sent(), "");
 }
 
 TEST_F(PluginProtocol, LoadedSettingsReachTheDeviceWithoutHostCallbacks)
@@ -100,7 +100,7 @@ TEST_F(PluginProtocol, LoadedSettingsReachTheDeviceWithoutHostCallbacks)
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
     plugin.Update();
-    EXPECT_EQ(deviceRead(device),
+    EXPECT_EQ(sent(),
               "CFG:START_IN,NORMAL\nCFG:START_OUT,NORMAL\nCFG:READY,INVERTED\nCFG:DOWN_IN,NORMAL\n"
               "CFG:UP_IN,NORMAL\nCFG:PROBE,NORMAL\nCFG:STEP_IN,NORMAL\nCFG:STEP_OUT,NORMAL\n"
               "CFG:DIR_IN,NORMAL\nCFG:DIR_OUT,INVERTED\nCFG:PROBEEN,INVERTED\nCFG:SAVE\n"
@@ -114,7 +114,7 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
     plugin.Update();
-    deviceRead(device);
+    sent();
 
     ASSERT_TRUE(deviceSays("V:123.4\n"));
     EXPECT_EQ(voltagesSet(), std::vector<double>{123.4});
@@ -125,15 +125,15 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
     thcHostClearLog();
     ASSERT_TRUE(deviceSays("ARC V:95,OK\r\nV:-3\nv:12\n\nV:12 V:13\nV: volts\nV:100\r\nV:1e999\n"));
     EXPECT_EQ(voltagesSet(), (std::vector<double>{95, 12, 0, 100}));
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(rxView(), "V:1e999");
 
     // An empty line changes nothing; a partial line waits for its end.
     ASSERT_TRUE(deviceSays("\nV:4"));
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(rxView(), "V:1e999");
     ASSERT_TRUE(deviceSays("2\r\n"));
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(rxView(), "V:42"); // the carriage return is not shown
     EXPECT_DOUBLE_EQ(thcHostDro(1000), 42);
 }
@@ -149,7 +149,7 @@ TEST_F(PluginProtocol, ALineCutByADisconnectIsNotPartOfTheNextConnection)
     ASSERT_TRUE(connectTo(port));
     ASSERT_TRUE(deviceSays("V:139.8\n"));
     EXPECT_EQ(voltagesSet(), std::vector<double>{139.8});
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(rxView(), "V:139.8");
 }
 
@@ -175,9 +175,9 @@ TEST_F(PluginProtocol, SpeedsBelowZeroOrNotANumberGoOutAsTheSlowest)
         thcHostShowSettings(shown);
         ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
         plugin.Update();
-        std::string out = deviceRead(device);
+        std::string out = sent();
         EXPECT_EQ(out.substr(out.find("CFG:SAVE\n") + 9), c.frame);
-        thcPumpMessages(150);
+        windowTicks();
         EXPECT_EQ(txView(), c.tx);
     }
 }
@@ -188,14 +188,16 @@ TEST_F(PluginProtocol, OneUpdateTakesAtMost512QueuedBytes)
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
     plugin.Update();
-    deviceRead(device);
+    sent();
 
     // 100 lines of 10 bytes: 51 whole lines fit in 512 bytes.
     std::string burst;
     for (int i = 0; i < 100; ++i)
         burst += "V:" + std::to_string(1000000 + i) + "\n";
     deviceWrite(device, burst);
-    Sleep(600); // all of it waiting in the plug-in's receive queue
+    // All of it waiting in the plug-in's receive queue.
+    ASSERT_TRUE(waitFor([&] { return pluginQueued() >= static_cast<long>(burst.size()); }))
+        << "the plug-in's queue holds " << pluginQueued() << " of " << burst.size() << " bytes";
     thcHostClearLog();
     plugin.Update();
     auto volts = voltagesSet();
@@ -227,12 +229,12 @@ TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
     CloseHandle(trigger);
 
     // The host keeps calling Update; the first failed write or read closes
-    // the link, and the window's next tick shows it.
-    for (int i = 0; i < 100 && status() != "Desconectado"; ++i) {
+    // the link, and the window's next tick shows it. The pair ends when the
+    // script sees the file: a tick at a time, a minute at most.
+    for (int i = 0; i < 600 && status() != "Desconectado"; ++i) {
         plugin.Update();
-        thcPumpMessages(50);
+        windowTicks();
     }
-    thcPumpMessages(150);
     EXPECT_EQ(status(), "Desconectado");
     EXPECT_EQ(txView(), "(sin conexion)");
     EXPECT_EQ(rxView(), "(sin conexion)");
@@ -242,7 +244,7 @@ TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
 }
 
 // The Linux side's view of a port's line settings ("stty -a"), which the
-// driver script writes on request; "" when it did not answer in 5 s.
+// driver script writes on request; "" when it did not answer in a minute.
 std::string sttyOfPluginPort()
 {
     std::string request = env("THC_STTY_REQUEST"), answer = env("THC_STTY_ANSWER");
@@ -251,16 +253,12 @@ std::string sttyOfPluginPort()
     if (h == INVALID_HANDLE_VALUE)
         return "";
     CloseHandle(h);
-    for (int i = 0; i < 100; ++i) {
-        if (GetFileAttributesA(answer.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            std::string text;
-            for (const std::string &line : fileLines(answer))
-                text += line + " ";
-            return text;
-        }
-        Sleep(50);
-    }
-    return "";
+    if (!waitFor([&] { return GetFileAttributesA(answer.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        return "";
+    std::string text;
+    for (const std::string &line : fileLines(answer))
+        text += line + " ";
+    return text;
 }
 
 // Another program's settings on `port`, as a terminal program may leave
@@ -338,16 +336,36 @@ TEST_F(PluginProtocol, LineSettingsWhateverTheLastProgramLeft)
 
     // An XOFF byte from the device is just noise on the line: the frames go on.
     plugin.Update();
-    deviceRead(device);
+    sent();
     // The Updates that took the byte (one or more) each sent a frame, and so
     // does the next.
     ASSERT_TRUE(deviceSays("\x13"));
-    std::string frames = deviceRead(device);
+    std::string frames = sent();
     ASSERT_FALSE(frames.empty());
     for (size_t at = 0; at < frames.size(); at += strlen(defaultFrame))
         EXPECT_EQ(frames.substr(at, strlen(defaultFrame)), defaultFrame);
     plugin.Update();
-    EXPECT_EQ(deviceRead(device), defaultFrame);
+    EXPECT_EQ(sent(), defaultFrame);
+}
+
+// Bytes written to `port` before a write stalls, while nobody reads the
+// other end: what the pty pair and the program linking it hold.
+size_t pairCapacity(const std::string &port)
+{
+    HANDLE end = deviceOpen(port.c_str());
+    if (end == INVALID_HANDLE_VALUE)
+        return 0;
+    const std::string block(4096, 'x');
+    size_t total = 0;
+    for (;;) {
+        DWORD written = 0;
+        WriteFile(end, block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
+        total += written;
+        if (written < block.size())
+            break;
+    }
+    deviceClose(&end);
+    return total;
 }
 
 TEST_F(PluginProtocol, WriteThePortTakesOnlyPartOfClosesTheLinkWithItsReason)
@@ -356,36 +374,47 @@ TEST_F(PluginProtocol, WriteThePortTakesOnlyPartOfClosesTheLinkWithItsReason)
     nameProfile("stalled");
     thcHostShowSettings(defaultSettings());
     openDevice(env("THC_PORT_DEVICE"));
+    // How much the pair holds before a write to the plug-in's end stalls,
+    // measured from that end while nobody reads the other one.
+    const size_t holds = pairCapacity(port);
+    ASSERT_GT(holds, 0u);
+    ASSERT_EQ(deviceRead(device, holds).size(), holds) << "the measuring bytes did not all come";
     ASSERT_TRUE(connectTo(port));
     // The device stops reading: once the pair's buffers are full, a write
-    // times out part-way.
-    ASSERT_TRUE(updateUntil([&] { return status() != "OK - " + port; }));
+    // times out part-way. Each Update adds a frame, so the frames that fill
+    // the pair bound the wait, ten times over.
+    const int fillingUpdates = static_cast<int>(holds / strlen(defaultFrame)) + 1;
+    ASSERT_TRUE(
+        updateUntil([] { return spyOpenPort() == INVALID_HANDLE_VALUE; }, 10 * fillingUpdates))
+        << "the link was still open after " << 10 * fillingUpdates << " Updates; the pair holds "
+        << holds << " bytes";
+    windowTicks();
     EXPECT_EQ(status(), "Error: " + port + " no acepta datos");
-    thcPumpMessages(350); // the reason stays
+    windowTicks(3); // the reason stays
     EXPECT_EQ(status(), "Error: " + port + " no acepta datos");
     EXPECT_EQ(txView(), "(sin conexion)");
 
     // Nothing followed the cut frame: every whole line is a line of ours,
     // and what is left is the start of a frame.
-    std::string sent = deviceRead(device, 500);
+    std::string got = sent();
     for (int i = 0; i < 5; ++i)
         plugin.Update();
-    sent += deviceRead(device);
-    size_t cut = sent.rfind('\n') + 1;
+    got += sent();
+    size_t cut = got.rfind('\n') + 1;
     std::string frame = defaultFrame;
-    for (size_t at = 0, end; (end = sent.find('\n', at)) != std::string::npos; at = end + 1) {
-        std::string line = sent.substr(at, end + 1 - at);
+    for (size_t at = 0, end; (end = got.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = got.substr(at, end + 1 - at);
         ASSERT_TRUE(line == frame || line.rfind("CFG:", 0) == 0) << "glued line: " << line;
     }
-    EXPECT_LT(sent.size() - cut, frame.size());
-    EXPECT_EQ(frame.compare(0, sent.size() - cut, sent, cut, std::string::npos), 0)
-        << sent.substr(cut);
+    EXPECT_LT(got.size() - cut, frame.size());
+    EXPECT_EQ(frame.compare(0, got.size() - cut, got, cut, std::string::npos), 0)
+        << got.substr(cut);
 
     // Conectar starts over.
     click(idConnect);
     EXPECT_EQ(status(), "OK - " + port);
     plugin.Update();
-    EXPECT_NE(deviceRead(device).find("CFG:SAVE\n" + frame), std::string::npos);
+    EXPECT_NE(sent().find("CFG:SAVE\n" + frame), std::string::npos);
 }
 
 } // namespace

@@ -33,8 +33,10 @@ pair() { # linkA linkB
 pair com21 com22
 pair com23 com24
 hangup_pid=${pids[1]}
-for _ in $(seq 100); do
+# socat makes the links when it runs; a minute is only a guard.
+for i in $(seq 1200); do
     [ -e "$dev/com22" ] && [ -e "$dev/com24" ] && break
+    [ "$i" = 1200 ] && { echo "socat made no COM port links in a minute: $(ls "$dev")" >&2; exit 1; }
     sleep 0.05
 done
 

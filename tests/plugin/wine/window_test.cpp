@@ -133,7 +133,7 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
     std::string port = env("THC_PORT_PLUGIN");
     nameProfile("window");
     plugin.Config();
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(status(), "Desconectado");
     EXPECT_EQ(txView(), "(sin conexion)");
     EXPECT_EQ(rxView(), ""); // never touched before a line arrives
@@ -162,7 +162,7 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
     click(idConnect);
     plugin.Update();
     ASSERT_TRUE(deviceSays("V:88.5 ARC\n"));
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(rxView(), "V:88.5 ARC");
     click(idDisconnect2);
     EXPECT_EQ(rxView(), "(sin conexion)");
@@ -184,11 +184,11 @@ TEST_F(PluginWindow, WhyAPortDidNotOpenStaysUntilTheOperatorActs)
     ASSERT_TRUE(selectPort("COM250"));
     click(idConnect);
     EXPECT_EQ(status(), "Error: COM250 no existe");
-    thcPumpMessages(350); // ticks refresh the views, not the reason
+    windowTicks(3); // ticks refresh the views, not the reason
     EXPECT_EQ(status(), "Error: COM250 no existe");
     EXPECT_EQ(txView(), "(sin conexion)");
     plugin.Update();
-    EXPECT_EQ(deviceRead(device), "") << "the first port is still open";
+    EXPECT_EQ(sent(), "") << "the first port is still open";
 
     // The next button press puts the link state back.
     click(idDisconnect);
@@ -200,12 +200,12 @@ TEST_F(PluginWindow, WhyAPortDidNotOpenStaysUntilTheOperatorActs)
     SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     click(idConnect);
     EXPECT_EQ(status(), "Selecciona un puerto");
-    thcPumpMessages(250);
+    windowTicks(2);
     EXPECT_EQ(status(), "Selecciona un puerto");
     // The link changing state (here closed from the host's side) ends it.
     plugin.StopPlug();
     plugin.Config();
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(status(), "Desconectado");
 
     // An entry too long for the port buffer is refused, not copied.
@@ -234,7 +234,7 @@ TEST_F(PluginWindow, PortThatRefusesItsLineSettingsDoesNotOpen)
     std::string why = status();
     EXPECT_EQ(why.rfind("Error", 0), 0u) << why;
     EXPECT_NE(why.find(port), std::string::npos) << why;
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(status(), why);
     plugin.Update(); // no link: the host is not even asked for its values
     EXPECT_TRUE(thcHostLog().empty());
@@ -255,7 +255,7 @@ TEST_F(PluginWindow, ConnectAndCloseHidesWhateverTheOutcome)
     EXPECT_FALSE(IsWindowVisible(w));
     plugin.Config();
     EXPECT_EQ(linkWindow(), w);
-    thcPumpMessages(150);
+    windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
 }
 
@@ -268,12 +268,12 @@ TEST_F(PluginWindow, CloseBoxHidesAndKeepsTheLink)
     HWND combo = control(ctlPortList);
     LRESULT selection = SendMessageA(combo, CB_GETCURSEL, 0, 0);
     SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-    thcPumpMessages(50);
+    thcPumpMessages(0);
     EXPECT_TRUE(IsWindow(w));
     EXPECT_FALSE(IsWindowVisible(w));
 
     plugin.Update(); // the link still works while hidden
-    EXPECT_NE(deviceRead(device).find("CFG:SAVE\n"), std::string::npos);
+    EXPECT_NE(sent().find("CFG:SAVE\n"), std::string::npos);
 
     plugin.Config();
     EXPECT_EQ(linkWindow(), w);
@@ -287,7 +287,7 @@ TEST_F(PluginWindow, CloseBoxHidesAndKeepsTheLink)
     EXPECT_FALSE(IsWindow(w));
     EXPECT_FALSE(linkWindow());
     plugin.Update();
-    EXPECT_EQ(deviceRead(device), "");
+    EXPECT_EQ(sent(), "");
     // The window can be opened again afterwards.
     plugin.Config();
     EXPECT_TRUE(linkWindow());
@@ -324,10 +324,12 @@ TEST_F(PluginWindow, PortListIsMadeAnewWhenShownAgainWithoutALink)
     ASSERT_NE(trigger, INVALID_HANDLE_VALUE);
     CloseHandle(trigger);
     HANDLE probe = INVALID_HANDLE_VALUE;
-    for (int i = 0; i < 100 && probe == INVALID_HANDLE_VALUE; ++i, Sleep(50))
+    waitFor([&] {
         probe = CreateFileA(("\\\\.\\" + late).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(probe, INVALID_HANDLE_VALUE) << late << " never appeared";
+        return probe != INVALID_HANDLE_VALUE;
+    });
+    ASSERT_NE(probe, INVALID_HANDLE_VALUE) << late << " did not appear in a minute";
     CloseHandle(probe);
 
     plugin.Config();
@@ -405,7 +407,7 @@ TEST_F(PluginWindow, ConnectedWindowPicture)
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
     plugin.Update();
     ASSERT_TRUE(deviceSays("V:131.6 ARC:1 THC:UP\n"));
-    thcPumpMessages(300);
+    windowTicks(2);
     ASSERT_EQ(rxView(), "V:131.6 ARC:1 THC:UP");
     EXPECT_TRUE(saveWindowBitmap(linkWindow(), bmp));
 }
