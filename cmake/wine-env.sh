@@ -65,9 +65,12 @@ wine_session_start() {
     Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp \
         3>"$THC_WINE_DIR/display.tmp" >/dev/null 2>&1 &
     echo $! >"$THC_WINE_DIR/xvfb.pid"
+    # It names its display once it listens; a minute is only a guard.
     local i
-    for i in $(seq 100); do
+    for i in $(seq 600); do
         [ -s "$THC_WINE_DIR/display.tmp" ] && break
+        kill -0 "$(cat "$THC_WINE_DIR/xvfb.pid")" 2>/dev/null || kit_die "Xvfb ended before it named a display"
+        [ "$i" = 600 ] && kit_die "Xvfb named no display in a minute"
         sleep 0.1
     done
     tr -d '\n' <"$THC_WINE_DIR/display.tmp" >"$THC_WINE_DIR/display"

@@ -216,6 +216,8 @@ TEST_F(PluginLifecycle, StopAndUnloadFromASecondThread)
     onSecondThread([&] { thcUnloadPlugin(&plugin); }, true);
     EXPECT_FALSE(IsWindow(w));
     EXPECT_FALSE(classRegistered());
+    // A tick left behind would crash here within three timer periods; a slow
+    // machine can only make this miss one, never fail for nothing.
     thcPumpMessages(300);
 
     std::string error;
@@ -283,7 +285,7 @@ TEST_F(PluginLifecycle, UnloadRightAfterAStopThatFoundTheWindowsThreadBusy)
         PostMessageA(w, WM_COMMAND, idConnect, 0);
         pumpWhileWindow(w);
         EXPECT_FALSE(IsWindow(w));
-        thcPumpMessages(300);
+        thcPumpMessages(300); // as above: time for a stray tick to show itself
 
         // A new load registers its own class again and its window works.
         loadAgainAndOpenTheWindow();
