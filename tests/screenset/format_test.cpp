@@ -69,28 +69,77 @@ ScreenSet foreignSet()
 
 TEST(ScreensetFormat, WritesFieldsInOrderWithLengthBytes)
 {
+    // Every field holds a value of its own, so two fields that change
+    // places in the list shows in the bytes, whichever two they are.
+    Record r = plainButton();
+    r.altText = "Alt";
+    r.caption = "Cap";
+    r.flagA = 0x11;
+    r.flagB = 0x12;
+    r.param1 = 0x13;
+    r.param4 = 0x14;
+    r.param5 = 0x15;
+    r.extra = 0x16;
     ScreenSet set;
-    set.records.push_back(plainButton());
+    set.records.push_back(r);
     set.colours[0] = 0x202020;
     std::vector<uint8_t> b = bytesOf(set);
     const std::vector<uint8_t> expected = {
         1,    0,    0,    0,                                           // count
         32,   0,    0,    0,    8,    0,    0,    0,    1,    0, 0, 0, // function, kind, page
-        4,    'T',  'e',  'x',  't',                                   // altText
+        3,    'A',  'l',  't',                                         // altText
         6,    'N',  'o',  'n',  'e',  '\r', '\n',                      // script
         4,    'N',  'o',  'n',  'e',                                   // image
-        0,    0,    0,    0,    0,    0,    0,    0,                   // flagA, flagB
-        4,    'T',  'e',  'x',  't',                                   // caption
-        0,    0,    0,    0,    7,    0,    0,    0,    0x37, 8, 0, 0, // param1, oemCode, hotkey
-        0,    0,    0,    0,    0,    0,    0,    0,                   // param4, param5
+        0x11, 0,    0,    0,    0x12, 0,    0,    0,                   // flagA, flagB
+        3,    'C',  'a',  'p',                                         // caption
+        0x13, 0,    0,    0,    7,    0,    0,    0,    0x37, 8, 0, 0, // param1, oemCode, hotkey
+        0x14, 0,    0,    0,    0x15, 0,    0,    0,                   // param4, param5
         5,    '%',  '4',  '.',  '4',  'f',                             // format
-        0,    0,    0,    0,                                           // extra
+        0x16, 0,    0,    0,                                           // extra
         0xF2, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,                // left -14, top -2
         7,    1,    0,    0,    0xDF, 2,    0,    0,                   // right 263, bottom 735
         0x20, 0x20, 0x20, 0,                                           // colours
     };
     ASSERT_EQ(b.size(), expected.size() + 36);
     EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + expected.size()), expected);
+    // Read back, each value lands in its own field (the text form names them).
+    ScreenSet back;
+    std::string error;
+    ASSERT_TRUE(setfile::read(b.data(), b.size(), &back, &error)) << error;
+    EXPECT_EQ(settext::decompile(back), settext::decompile(set));
+    EXPECT_NE(settext::decompile(back).find("param4=20 param5=21"), std::string::npos)
+        << settext::decompile(back);
+}
+
+TEST(ScreensetFormat, StringLengthsAroundTheLongForm)
+{
+    // From 255 bytes on a string takes the long form: byte 255 and a 16-bit
+    // length, since a length byte of 255 announces it.
+    struct Case {
+        size_t length;
+        std::vector<uint8_t> lengthBytes;
+    } cases[] = {
+        {0, {0}}, {254, {254}}, {255, {255, 255, 0}}, {256, {255, 0, 1}}, {65535, {255, 255, 255}},
+    };
+    // Before the caption: the count, three numbers, three empty strings, two numbers.
+    const size_t captionAt = 4 + 3 * 4 + 3 * 1 + 2 * 4;
+    for (const Case &c : cases) {
+        ScreenSet set;
+        set.records.resize(1);
+        set.records[0].caption.assign(c.length, 'c');
+        std::vector<uint8_t> b = bytesOf(set);
+        size_t n = c.lengthBytes.size();
+        ASSERT_GE(b.size(), captionAt + n + c.length) << c.length;
+        EXPECT_EQ(std::vector<uint8_t>(b.begin() + captionAt, b.begin() + captionAt + n),
+                  c.lengthBytes)
+            << c.length;
+        ScreenSet back;
+        std::string error;
+        ASSERT_TRUE(setfile::read(b.data(), b.size(), &back, &error)) << c.length << ": " << error;
+        EXPECT_EQ(back.records[0].caption, set.records[0].caption) << c.length;
+        EXPECT_EQ(back.records[0].wideMask, 0u) << c.length;
+        EXPECT_EQ(bytesOf(back), b) << c.length;
+    }
 }
 
 TEST(ScreensetFormat, LongStringsUseByte255AndA16BitLength)

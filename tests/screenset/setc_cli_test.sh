@@ -111,5 +111,34 @@ expect_exit 0 "$setc" decompile "$set" pipe
 wait
 [ -p pipe ] && cmp -s piped.txt set.txt || fail "decompile into a pipe: $(ls -l pipe piped.txt)"
 
+# An output that is the input file, under any name, is refused and the input
+# keeps its bytes: the same name, ./X, a link, a hard link; for render, a page
+# file in OUTDIR that is the input.
+cp "$set" X.set && cp set.txt X.txt
+ln -s X.set X-link.set && ln X.set X-hard.set && ln -s X.txt X-link.txt
+mkdir -p pages && ln X.set pages/page1.png
+refused() { # output input command...
+    local out=$1 in=$2; shift 2
+    expect_exit 2 "$@"
+    grep -qF "setc: $out: is the input file $in: not written over" err.txt \
+        || fail "$* : message: $(cat err.txt)"
+}
+for out in X.set ./X.set X-link.set X-hard.set "$PWD/X.set"; do
+    refused "$out" X.set "$setc" view X.set "$out"
+    refused "$out" X.set "$setc" decompile X.set "$out"
+    refused "$out" X.set "$setc" view --images host X.set "$out"
+done
+for out in X.txt ./X.txt X-link.txt; do
+    refused "$out" X.txt "$setc" compile X.txt "$out"
+done
+refused pages/page1.png X.set "$setc" render X.set pages
+cmp -s X.set "$set" && cmp -s X.txt set.txt || fail "a refused run changed its input"
+[ -L X-link.set ] && [ -L X-link.txt ] || fail "a refused run replaced a link"
+[ -z "$(ls -a . pages | grep -E '^X[^ ]*\.(set|txt)\.|setc-')" ] || fail "files left: $(ls -a . pages)"
+# Other names are not the input: a copy is written over as ever.
+cp X.set copy.set
+expect_exit 0 "$setc" view X.set copy.set
+head -c 15 copy.set | grep -q "<!DOCTYPE html>" || fail "view over a copy of the input"
+
 [ "$failures" = 0 ] && echo "all setc command-line checks passed"
 exit $((failures > 0))

@@ -336,6 +336,38 @@ class OddSets(ViewTest):
         self.assertEqual(self.controls(1, '[data-kind="label"]')[0].text, caption)
         self.assertEqual(driver.title, 'hostile <title> & "x".set')
 
+    def test_only_the_pages_own_script_runs(self):
+        # Markup slipped into the page past the escaping (an event attribute,
+        # an inline script) does not run: the page's content policy lets its
+        # own script run by its hash and nothing else inline.
+        two = compile_text(
+            'page 1\n  button function=32 oemCode=1 rect=10,10,90,40\n'
+            'page 2\n  button function=32 oemCode=2 rect=10,10,90,40\n'
+            'colours 0 0 0 0 0 0 0 0 0 0\n', "slipped")
+        self.page_path = view(two, "slipped.html")
+        with open(self.page_path, encoding="utf-8") as f:
+            page = f.read()
+        self.assertEqual(page.count("<body>"), 1)
+        slipped = ('<img src="slipped-missing.png" onerror="window.pwned = 1">'
+                   '<script>window.pwned = 2</script>'
+                   '<button id="slipped" onclick="window.pwned = 3">x</button>')
+        with open(self.page_path, "w", encoding="utf-8") as f:
+            f.write(page.replace("<body>", "<body>" + slipped))
+        errors = browser.open_file(driver, self.page_path)
+        driver.find_element(By.ID, "slipped").click()
+        errors += browser.page_errors(driver)
+        self.assertIsNone(js("return window.pwned"))
+        blocked = [e for e in errors if "Content Security Policy" in e]
+        self.assertTrue(blocked, errors)
+        self.assertEqual([e for e in errors if e not in blocked and "slipped-missing.png" not in e
+                          and "blocked by the page policy" not in e], [])
+        # The page's own script ran and works.
+        self.assertEqual(js("return document.documentElement.dataset.ready"), "1")
+        self.tab(2).click()
+        button = self.controls(2, '[data-code="2"]')[0]
+        ActionChains(driver).move_to_element(button).perform()
+        self.assertIn("OEM code 2", self.panel().text)
+
 
 if __name__ == "__main__":
     SETC, SHIPPED, DESIGNER, WORK = sys.argv[1:5]

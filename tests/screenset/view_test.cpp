@@ -12,6 +12,7 @@
 
 #include "fixtures.h"
 #include "setview.h"
+#include "sha256.h"
 
 using fixtures::designerSet;
 using fixtures::plainButton;
@@ -137,6 +138,40 @@ TEST(ScreensetView, RefusesWhatIsNoScreenSet)
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(html, "kept");
     }
+}
+
+TEST(ScreensetView, ThePolicyLetsOnlyThePagesOwnScriptRun)
+{
+    // FIPS 180-4's examples: the empty text, one block, two blocks, many.
+    struct Case {
+        std::string text;
+        const char *digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case &c : cases) {
+        std::string hex;
+        for (unsigned char b : sha256::digest(c.text)) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", b);
+            hex += two;
+        }
+        EXPECT_EQ(hex, c.digest) << c.text.size() << " bytes";
+    }
+    // The policy names one script by its hash and allows nothing inline;
+    // whether the hash fits is seen in the browser, where the page must run.
+    std::string html = pageOf(designerSet());
+    size_t from = html.find("script-src ");
+    ASSERT_NE(from, std::string::npos);
+    std::string scripts = html.substr(from, html.find(';', from) - from);
+    EXPECT_EQ(scripts.rfind("script-src 'sha256-", 0), 0u) << scripts;
+    EXPECT_EQ(scripts.size(), std::string("script-src 'sha256-'").size() + 44) << scripts;
+    EXPECT_EQ(count(html, "unsafe-"), 1u) << "style-src only";
 }
 
 int main(int argc, char **argv)

@@ -92,43 +92,159 @@ TEST(ThcplotLog, ReadsTheArcLogAcrossHangupsAndReconnects)
 
 TEST(ThcplotLog, RowsThatCannotBeReadNameFileAndLine)
 {
+    // A row that cannot be read is left out with a note naming file and
+    // line; only a log of which no row can be read is an error.
     const std::string h = arcHeader;
     const std::string row = "5,2026-12-17T11:42:03.125,140,140,111,142,942,1,1,1,1,1\n";
     struct Case {
         std::string text;
-        const char *error;
+        const char *message;
+        bool error;
     } cases[] = {
-        {"", "f.csv: empty, not a cut log"},
-        {"\n\r\n\n", "f.csv: empty, not a cut log"},
-        {row, "f.csv:1: a data row before any header row"},
-        {"\x89PNG\r\n\x1a\n", "f.csv:1: a data row before any header row"},
-        {h + row + "6,2026-12-17T11:42:03.125,140\n", "f.csv:3: 3 fields where the header has 12"},
+        {"", "f.csv: empty, not a cut log", true},
+        {"\n\r\n\n", "f.csv: empty, not a cut log", true},
+        {row, "f.csv:1: a data row before any header row", true},
+        {"\x89PNG\r\n\x1a\n", "f.csv:1: a data row before any header row", true},
+        {row + row + row,
+         "f.csv:1: a data row before any header row (a cut log starts "
+         "ms,time,...); not one of its 3 rows can be read",
+         true},
+        {h + row + "6,2026-12-17T11:42:03.125,140\n",
+         "f.csv:3: 3 fields where the header has 12; left out", false},
         {h + row + "7,2026-12-17T11:42:03.125,14,0,140,111,142,942,1,1,1,1,1\n",
-         "f.csv:3: 13 fields"},
-        {h + "7,2026-12-17 11:42:03.125,140,140,111,142,942,1,1,1,1,1\n",
-         "f.csv:2: time \"2026-12-17 11:42:03.125\" is not like 2026-12-17T11:42:03.125"},
-        {h + "7,2026-13-17T11:42:03.125,140,140,111,142,942,1,1,1,1,1\n", "f.csv:2: time"},
-        {h + "-7,2026-12-17T11:42:03.125,140,140,111,142,942,1,1,1,1,1\n",
-         "f.csv:2: ms \"-7\" is not a number of milliseconds"},
-        {h + "7,2026-12-17T11:42:03.125,abc,140,111,142,942,1,1,1,1,1\n",
-         "f.csv:2: volts \"abc\" is not a number"},
-        {h + "7,2026-12-17T11:42:03.125,0x1A,140,111,142,942,1,1,1,1,1\n",
-         "volts \"0x1A\" is not a number"},
-        {h + "7,2026-12-17T11:42:03.125,140, 1,111,142,942,1,1,1,1,1\n",
-         "setpoint \" 1\" is not a number"},
-        {h + "7,2026-12-17T11:42:03.125,\"140,140,111,142,942,1,1,1,1,1\n",
-         "f.csv:2: a quote is left open"},
-        {"ms,volts,time\n", "f.csv:1: a header row must start ms,time and have a volts column"},
-        {h + "ms,time,phase,cut,volts,setpoint,line\n", "f.csv:2: a header of another kind"},
+         "f.csv:3: 13 fields", false},
+        {h + "7,2026-12-17 11:42:03.125,140,140,111,142,942,1,1,1,1,1\n" + row,
+         "f.csv:2: time \"2026-12-17 11:42:03.125\" is not like 2026-12-17T11:42:03.125", false},
+        {h + "7,2026-13-17T11:42:03.125,140,140,111,142,942,1,1,1,1,1\n" + row, "f.csv:2: time",
+         false},
+        {h + "-7,2026-12-17T11:42:03.125,140,140,111,142,942,1,1,1,1,1\n" + row,
+         "f.csv:2: ms \"-7\" is not a number of milliseconds", false},
+        {h + "7,2026-12-17T11:42:03.125,abc,140,111,142,942,1,1,1,1,1\n" + row,
+         "f.csv:2: volts \"abc\" is not a number", false},
+        {h + "7,2026-12-17T11:42:03.125,0x1A,140,111,142,942,1,1,1,1,1\n" + row,
+         "volts \"0x1A\" is not a number", false},
+        {h + "7,2026-12-17T11:42:03.125,140, 1,111,142,942,1,1,1,1,1\n" + row,
+         "setpoint \" 1\" is not a number", false},
+        {h + "7,2026-12-17T11:42:03.125,\"140,140,111,142,942,1,1,1,1,1\n" + row,
+         "f.csv:2: a quote is left open", false},
+        {"ms,volts,time\n", "f.csv:1: a header row must start ms,time and have a volts column",
+         true},
+        {h + "ms,time,phase,cut,volts,setpoint,line\n", "f.csv:2: a header of another kind", false},
         {"ms,time,phase,cut,volts,setpoint,line\n1,2026-12-17T11:42:03.125,cut,x,140,140,V:140\n",
-         "f.csv:2: cut \"x\" is not a cut number"},
-        {"1,2026-12-17T11:42:03.1x5,#connect\n", "f.csv:1: time"},
+         "f.csv:2: cut \"x\" is not a cut number", false},
+        {"1,2026-12-17T11:42:03.1x5,#connect\n", "f.csv:1: time", true},
     };
     for (const Case &c : cases) {
         CutLog log;
         std::string err = parseCutLog("f.csv", c.text, &log);
-        EXPECT_NE(err.find(c.error), std::string::npos) << "want: " << c.error << "\ngot: " << err;
+        std::string said = err;
+        for (const std::string &note : log.notes)
+            said += "\n" + note;
+        EXPECT_EQ(err.empty(), !c.error) << c.text << "\ngot: " << said;
+        EXPECT_NE(said.find(c.message), std::string::npos)
+            << "want: " << c.message << "\ngot: " << said;
     }
+}
+
+TEST(ThcplotLog, TornRowsAndNulBytesAreLeftOutAndTheRestRead)
+{
+    // A torn row, the next block glued to a row that lost its line end, and
+    // the NUL bytes a power cut leaves, the next start written after them.
+    std::string text = std::string(arcHeader) + "0,2026-12-17T11:42:03.000,#connect COM7\n" +
+                       "100,2026-12-17T11:42:03.100,140.5,140,90,70,10,1,1,1,1,1\n" +
+                       "200,2026-12-17T11:42:03.200,141.0,140,90,70,10,1,1,1,1,1,9,9\n" +
+                       "300,2026-12-17T11:42:03.300,141.5,140,90,70,10,1,1,1,1,1\n" +
+                       "400,2026-12-17T11:42:03.400,139.8" + arcHeader +
+                       "0,2026-12-17T11:50:00.000,#connect COM7\n" +
+                       "100,2026-12-17T11:50:00.100,142.0,140,90,70,10,1,1,1,1,1\n" +
+                       "200,2026-12-17T11:50:00.200,14" + std::string(4000, '\0') + arcHeader +
+                       "0,2026-12-17T12:00:00.000,#connect COM7\n" +
+                       "100,2026-12-17T12:00:00.100,143.0,140,90,70,10,1,1,1,1,1\n" +
+                       std::string(3000, '\0');
+    CutLog log;
+    ASSERT_EQ(parseCutLog("torn.csv", text, &log), "");
+    std::vector<double> volts;
+    for (const Sample &s : log.samples)
+        if (!std::isnan(s.volts))
+            volts.push_back(s.volts);
+    EXPECT_EQ(volts, (std::vector<double>{140.5, 141.5, 142.0, 143.0}));
+    ASSERT_EQ(log.marks.size(), 3u);
+    EXPECT_EQ(log.marks[2].at, clock("2026-12-17T12:00:00.000"));
+    const std::vector<std::string> notes = {
+        "torn.csv:4: 14 fields where the header has 12; left out",
+        "torn.csv:6: 14 fields where the header has 12; left out",
+        "torn.csv:9: 4000 NUL bytes after a cut-off row (a power cut leaves them); left out",
+        "torn.csv:12: 3000 NUL bytes (a power cut leaves them); left out",
+    };
+    EXPECT_EQ(log.notes, notes);
+
+    // Many bad rows: the first ones named, the rest counted.
+    std::string many = std::string(arcHeader) + "0,2026-12-17T11:42:03.000,#connect COM7\n";
+    for (int i = 0; i < 30; i++)
+        many += "1,2,3\n";
+    ASSERT_EQ(parseCutLog("many.csv", many, &log), "");
+    ASSERT_EQ(log.notes.size(), 21u);
+    EXPECT_EQ(log.notes[19], "many.csv:22: 3 fields where the header has 12; left out");
+    EXPECT_EQ(log.notes[20], "many.csv: 30 rows that cannot be read left out in all, the first "
+                             "20 named above");
+}
+
+TEST(ThcplotLog, AClockSetWithinAConnectionMovesNoRow)
+{
+    // Summer time ends at 03:00 within the first connection, the operator
+    // sets the clock ahead within the second; the rows go by their ms.
+    std::string text = std::string(arcHeader) +
+                       "0,2026-10-25T02:59:59.000,#connect COM7\n"
+                       "500,2026-10-25T02:59:59.500,140,140,90,70,10,1,1,1,1,1\n"
+                       "1500,2026-10-25T02:00:00.500,141,140,90,70,10,1,1,1,1,1\n"
+                       "2500,2026-10-25T02:00:01.500,142,140,90,70,10,1,1,1,1,1\n"
+                       "3000,2026-10-25T02:00:02.000,#disconnect\n" +
+                       arcHeader +
+                       "0,2026-10-25T02:10:00.000,#connect COM7\n"
+                       "1000,2026-10-25T02:10:01.000,143,140,90,70,10,1,1,1,1,1\n"
+                       "2000,2026-10-25T02:15:02.000,144,140,90,70,10,1,1,1,1,1\n"
+                       "2100,2026-10-25T02:15:02.100,#hangup\n";
+    CutLog log;
+    ASSERT_EQ(parseCutLog("dst.csv", text, &log), "");
+    double first = clock("2026-10-25T02:59:59.000"), second = clock("2026-10-25T02:10:00.000");
+    std::vector<double> at;
+    for (const Sample &s : log.samples)
+        at.push_back(s.at);
+    const std::vector<double> expected = {first,         first + 500,   first + 1500,
+                                          first + 2500,  first + 3000,  second,
+                                          second + 1000, second + 2000, second + 2100};
+    EXPECT_EQ(at, expected);
+    EXPECT_EQ(log.marks[1].at, first + 3000);
+    const std::vector<std::string> notes = {
+        "dst.csv:4: the clock jumps back 1 h 0 min here: the row says 2026-10-25 02:00:00.500, "
+        "its ms give 2026-10-25 03:00:00.500; placed by its ms",
+        "dst.csv:8: the clock goes back here",
+        "dst.csv:10: the clock jumps ahead 5 min 0 s here: the row says 2026-10-25 02:15:02.000, "
+        "its ms give 2026-10-25 02:10:02.000; placed by its ms",
+    };
+    EXPECT_EQ(log.notes, notes);
+
+    // thcsim's log has no connect row: from its first row on. ms that run
+    // backwards within a connection cannot place a row: its clock does.
+    CutLog sent;
+    ASSERT_EQ(parseCutLog("sent.csv",
+                          "ms,time,phase,cut,volts,setpoint,line\n"
+                          "300,2026-10-25T02:59:59.900,cut,1,140,140,V:140\n"
+                          "400,2026-10-25T02:00:00.000,cut,1,141,140,V:141\n",
+                          &sent),
+              "");
+    EXPECT_EQ(sent.samples[1].at, clock("2026-10-25T03:00:00.000"));
+    CutLog back;
+    ASSERT_EQ(parseCutLog("back.csv",
+                          std::string(arcHeader) + "0,2026-12-17T11:42:00.000,#connect COM7\n" +
+                              "1469,2026-12-17T11:42:01.469,140,140,90,70,10,1,1,1,1,1\n" +
+                              "7,2026-12-17T11:42:01.500,#disconnect\n",
+                          &back),
+              "");
+    EXPECT_EQ(back.marks[1].at, clock("2026-12-17T11:42:01.500"));
+    ASSERT_EQ(back.notes.size(), 1u);
+    EXPECT_EQ(back.notes[0], "back.csv:4: ms goes back here, from 1469 to 7; placed by its time "
+                             "from here on");
 }
 
 TEST(ThcplotLog, NonNumbersAreGapsHugeValuesStayAndAShortLastRowIsLeftOut)

@@ -189,7 +189,6 @@ TEST(ThcplotArgs, CommandLine)
         {{"a.csv", "--width", "10"}, "--width wants a number from 300 to 100000"},
         {{"a.csv", "--height"}, "--height wants a number"},
         {{"a.csv", "-o"}, "-o needs a value"},
-        {{"a.csv", "-o", "a.csv"}, "the picture would overwrite the log a.csv"},
         {{"a.csv", "--bogus"}, "unknown option --bogus"},
     };
     for (const Case &c : cases) {

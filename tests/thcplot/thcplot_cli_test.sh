@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # thcplot as a program, native and the Windows .exe under Wine, on the logs
-# in fixtures/: every picture must be well-formed XML (checked by Python's
-# XML parser), the two programs must write the same bytes, and a log that
-# cannot be read must stop thcplot with file:line and leave no picture.
+# in fixtures/ and a few made here: every picture must be well-formed XML
+# (checked by Python's XML parser), the two programs must write the same
+# bytes, a bad row is left out with file:line, a log of which no row can be
+# read stops thcplot and leaves no picture, a picture that is a log under
+# any name is refused, and a failed write leaves the old picture.
 #   thcplot_cli_test.sh THCPLOT THCPLOT_EXE WINE_RUN FIXTURES
 set -u
 plot=${1:?THCPLOT}
@@ -55,11 +57,35 @@ printf '5,2026-12-17T11:42:03.005,140,140\n' >>odd.csv
 run odd 0 odd.csv -o odd.svg --title 'a <title> & "quotes"'
 well_formed odd.svg
 
+# A torn row is left out with file:line and the picture drawn; so are the
+# NUL bytes a power cut leaves at the end of a log.
+run malformed 0 malformed.csv -o torn.svg
+expect_in malformed.err "thcplot: note: malformed.csv:6: 13 fields where the header has 12; left out"
+well_formed torn.svg
+{ cat arclog.csv; head -c 2000 /dev/zero; } >power.csv
+run power 0 power.csv
+expect_in power.err "power.csv:$(($(wc -l <arclog.csv) + 1)): 2000 NUL bytes (a power cut leaves them); left out"
+well_formed power.svg
+
+# The clock set back an hour within a connection: noted, and the rows are
+# placed by their ms, so the picture spans the connection's 2 s, not an hour.
+{ head -1 arclog.csv
+  printf '0,2026-10-25T02:59:59.000,#connect COM7\n'
+  printf '900,2026-10-25T02:59:59.900,140,140,90,70,10,1,1,1,1,1\n'
+  printf '1500,2026-10-25T02:00:00.500,141,140,90,70,10,1,1,1,1,1\n'
+  printf '2000,2026-10-25T02:00:01.000,#disconnect\n'; } >clock.csv
+run clock 0 clock.csv
+expect_in clock.err "clock.csv:4: the clock jumps back 1 h 0 min here"
+last_tick=$(grep -o 'text-anchor="middle">[0-9.]*</text>' clock.svg | grep -o '>[0-9.]*' \
+    | tr -d '>' | sort -n | tail -1)
+[ "$last_tick" = 2 ] || fail "clock.svg's time axis ends at $last_tick s, not at 2 s"
+
 # Logs that cannot be read: an error naming file and line, and no picture;
 # a picture already there stays as it was.
 echo "keep me" >kept.svg
-run malformed 1 malformed.csv -o kept.svg
-expect_in malformed.err "thcplot: malformed.csv:6: 13 fields where the header has 12"
+printf '1,2,3\n4,5,6\n' >noise.csv
+run noise 1 noise.csv -o kept.svg
+expect_in noise.err "thcplot: noise.csv:1: a data row before any header row (a cut log starts ms,time,...); not one of its 2 rows can be read"
 [ "$(cat kept.svg)" = "keep me" ] || fail "a failed run changed the picture already there"
 run empty 1 arclog.csv empty.csv
 expect_in empty.err "thcplot: empty.csv: empty, not a cut log"
@@ -69,20 +95,65 @@ expect_in missing.err "thcplot: cannot read nosuch.csv: "
 run args 2 --width 5 arclog.csv
 expect_in args.err "--width wants a number from 300 to 100000"
 
+# A picture that would be a log, under any name, is refused and the log
+# keeps its bytes: ./a.csv, a link, a hard link, the full path, and the
+# default name (s.csv draws s.svg) when that is a log too.
+cp arclog.csv a.csv && ln -s a.csv a-link.csv && ln a.csv a-hard.csv
+for out in ./a.csv a-link.csv a-hard.csv "$PWD/a.csv"; do
+    run same 2 -o "$out" sent.csv a.csv
+    expect_in same.err "thcplot: the picture $out is the log a.csv: not written over"
+done
+cp arclog.csv s.csv && cp sent.csv s.svg
+run default 2 s.csv s.svg
+expect_in default.err "thcplot: the picture s.svg is the log s.svg: not written over"
+cmp -s a.csv arclog.csv && cmp -s s.svg sent.csv && [ -L a-link.csv ] \
+    || fail "a refused run changed a log"
+
+# A write that fails (here: past the file size limit, as on a full disk)
+# leaves the old picture as it was and no file beside it.
+echo "old picture" >old.svg
+( ulimit -f 1; trap '' XFSZ; exec "$plot" arclog.csv sent.csv -o old.svg ) >full.out 2>full.err
+status=$?
+[ $status = 1 ] || fail "a failed write: exit $status: $(cat full.err)"
+expect_in full.err "thcplot: cannot write old.svg: "
+[ "$(cat old.svg)" = "old picture" ] || fail "a failed write changed the old picture"
+[ -z "$(ls | grep '^old\.svg.')" ] || fail "a failed write left a file: $(ls)"
+
 # The Windows program draws the same pictures, byte for byte, and stops on
 # the same errors.
-for args in "arclog.csv sent.csv -o win.svg" "huge.csv -o win.svg --from 0.2 --ymax 300"; do
+for args in "arclog.csv sent.csv -o win.svg" "huge.csv -o win.svg --from 0.2 --ymax 300" \
+    "malformed.csv power.csv -o win.svg"; do
     # shellcheck disable=SC2086
     "$wine_run" ./thcplot.exe $args >win.out 2>win.err || fail "thcplot.exe $args: $(cat win.err)"
     # shellcheck disable=SC2086
     "$plot" ${args/win.svg/native.svg} >/dev/null 2>&1
     cmp -s win.svg native.svg || fail "thcplot.exe $args wrote another picture than thcplot"
 done
-"$wine_run" ./thcplot.exe malformed.csv -o win-bad.svg >win.out 2>win.err
+expect_in win.err "malformed.csv:6: 13 fields where the header has 12; left out"
+"$wine_run" ./thcplot.exe noise.csv -o win-bad.svg >win.out 2>win.err
 status=$?
-[ $status = 1 ] || fail "thcplot.exe on a malformed log: exit $status"
-expect_in win.err "malformed.csv:6: 13 fields where the header has 12"
-[ ! -e win-bad.svg ] || fail "thcplot.exe wrote a picture for a malformed log"
+[ $status = 1 ] || fail "thcplot.exe on a log with no readable row: exit $status"
+expect_in win.err "noise.csv:1: a data row before any header row"
+[ ! -e win-bad.svg ] || fail "thcplot.exe wrote a picture for a log with no readable row"
+
+# thcplot.exe refuses a picture that is a log under Windows' names: another
+# letter case, .\, a hard link; the log keeps its bytes.
+cp arclog.csv keep2.csv && ln keep2.csv keep2-hard.csv
+for out in KEEP2.CSV '.\keep2.csv' keep2-hard.csv; do
+    "$wine_run" ./thcplot.exe -o "$out" keep2.csv >win.out 2>win.err
+    status=$?
+    [ $status = 2 ] || fail "thcplot.exe -o $out keep2.csv: exit $status: $(cat win.err)"
+    expect_in win.err "thcplot: the picture $out is the log keep2.csv: not written over"
+done
+cmp -s keep2.csv arclog.csv || fail "thcplot.exe wrote over its log"
+# A failed write leaves the old picture there too.
+( ulimit -f 1; trap '' XFSZ; exec "$wine_run" ./thcplot.exe arclog.csv -o old.svg ) \
+    >win.out 2>win.err
+status=$?
+[ $status = 1 ] || fail "thcplot.exe, a failed write: exit $status: $(cat win.err)"
+expect_in win.err "thcplot: cannot write old.svg: "
+[ "$(cat old.svg)" = "old picture" ] || fail "thcplot.exe's failed write changed the old picture"
+[ -z "$(ls | grep '^old\.svg.')" ] || fail "thcplot.exe's failed write left a file: $(ls)"
 
 [ $failed = 0 ] && echo "ok: thcplot and thcplot.exe"
 exit $failed

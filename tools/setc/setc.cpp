@@ -6,20 +6,16 @@
 //                                   one PNG preview per page, with the host's images from DIR
 //   setc view [--images DIR] IN.set OUT.html
 //                                   the whole set as one self-contained web page
-// Errors go to stderr; no output file is touched when there is one.
+// Errors go to stderr; no output file is touched when there is one. An
+// output that is the input file is refused (exit 2).
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "outfile.h"
 #include "setcheck.h"
 #include "setfile.h"
 #include "setrender.h"
@@ -27,8 +23,6 @@
 #include "setview.h"
 
 namespace {
-
-constexpr size_t readChunk = 64 * 1024;
 
 constexpr char usageText[] =
     "usage: setc compile SOURCE OUT.set\n"
@@ -44,7 +38,10 @@ constexpr char usageText[] =
     "  view       the whole set as one web page: pages as tabs, a panel per\n"
     "             control, search, a table of all controls, check's findings\n"
     "  --images DIR  the host's folder (the one with Mach3.exe): draw the\n"
-    "             controls with the images it holds\n";
+    "             controls with the images it holds\n"
+    "\n"
+    "An output is written beside its name and then takes its place; one that is\n"
+    "the input file, under any name (./X, a link), is refused with exit 2.\n";
 
 int usage()
 {
@@ -64,102 +61,44 @@ int fail(const std::string &path, const std::string &what)
     return 1;
 }
 
-// Plain stdio: a stream iterator would throw (and abort setc) on a read
-// error such as a folder given as the input file.
-bool readFile(const std::string &path, std::string *data)
+// The refusal of an output that is the input file itself: "./X", a link or
+// a hard link are caught, as files are compared, not names.
+int refuse(const std::string &outPath, const std::string &inPath)
 {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char buf[readChunk];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data->append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    std::fprintf(stderr, "setc: %s: is the input file %s: not written over\n", outPath.c_str(),
+                 inPath.c_str());
+    return 2;
 }
 
-bool writeAll(int fd, const std::string &data)
+bool readFile(const std::string &path, std::string *data, std::string *error)
 {
-    for (size_t done = 0; done < data.size();) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
+    std::string why = outfile::readFile(path, data);
+    if (!why.empty())
+        *error = "cannot read the file: " + why;
+    return why.empty();
 }
 
-// Writes beside the target, under a name of its own, and renames, so a
-// failed run leaves no half file and an existing target stays as it was. A
-// link to a file is followed, so the link stays; a target that is no
-// regular file (a pipe, /dev/stdout) is written as it is.
 bool writeFile(const std::string &path, const std::string &data, std::string *error)
 {
-    std::error_code ec;
-    std::filesystem::file_status st = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
-        int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
-        bool ok = fd >= 0 && writeAll(fd, data);
-        ok = (fd < 0 || close(fd) == 0) && ok;
-        if (!ok)
-            *error = "cannot write the file";
-        return ok;
-    }
-    std::string target = path;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-        target = std::filesystem::weakly_canonical(path, ec).string();
-        if (ec) {
-            *error = "cannot follow the link: " + ec.message();
-            return false;
-        }
-    }
-    std::string pattern = target + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        *error = "cannot write " + pattern;
-        return false;
-    }
-    std::string tmp(name.data());
-    // mkstemp makes the file private; the output gets the mode of a plain create.
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, data);
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        std::filesystem::remove(tmp, ec);
-        *error = "cannot write " + tmp;
-        return false;
-    }
-    std::filesystem::rename(tmp, target, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        *error = "cannot replace " + target;
-        return false;
-    }
-    return true;
+    *error = outfile::replaceFile(path, data);
+    return error->empty();
 }
 
 bool loadSet(const std::string &path, setfile::ScreenSet *set, std::string *error)
 {
     std::string data;
-    if (!readFile(path, &data)) {
-        *error = "cannot read the file";
+    if (!readFile(path, &data, error))
         return false;
-    }
     return setfile::read(reinterpret_cast<const uint8_t *>(data.data()), data.size(), set, error);
 }
 
 int compileCmd(const std::string &source, const std::string &outPath)
 {
+    if (outfile::sameFile(source, outPath))
+        return refuse(outPath, source);
     std::string text, error;
-    if (!readFile(source, &text))
-        return fail(source, "cannot read the file");
+    if (!readFile(source, &text, &error))
+        return fail(source, error);
     setfile::ScreenSet set;
     if (!settext::compile(text, &set, &error))
         return fail(source, error);
@@ -173,6 +112,8 @@ int compileCmd(const std::string &source, const std::string &outPath)
 
 int decompileCmd(const std::string &inPath, const std::string &outPath)
 {
+    if (outfile::sameFile(inPath, outPath))
+        return refuse(outPath, inPath);
     setfile::ScreenSet set;
     std::string error;
     if (!loadSet(inPath, &set, &error))
@@ -208,6 +149,13 @@ int checkCmd(const std::string &inPath)
 int renderCmd(const std::string &inPath, const std::string &outDir,
               const setrender::Options &options)
 {
+    // The pages already in the folder make way for the new ones.
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(outDir, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (setrender::isPageFile(it->path().filename().string()) &&
+            outfile::sameFile(inPath, it->path().string()))
+            return refuse(it->path().string(), inPath);
     setfile::ScreenSet set;
     std::string error;
     if (!loadSet(inPath, &set, &error))
@@ -231,6 +179,8 @@ int renderCmd(const std::string &inPath, const std::string &outDir,
 
 int viewCmd(const std::string &inPath, const std::string &outPath, const std::string &imageDir)
 {
+    if (outfile::sameFile(inPath, outPath))
+        return refuse(outPath, inPath);
     setfile::ScreenSet set;
     std::string error;
     if (!loadSet(inPath, &set, &error))

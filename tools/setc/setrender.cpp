@@ -359,17 +359,6 @@ bool renderPage(const setfile::ScreenSet &set, uint32_t page, setimages::Library
     return true;
 }
 
-bool isPageFile(const std::string &name)
-{
-    if (name.compare(0, 4, "page") != 0 || name.size() <= 8 ||
-        name.compare(name.size() - 4, 4, ".png") != 0)
-        return false;
-    for (size_t i = 4; i < name.size() - 4; ++i)
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-    return true;
-}
-
 void removeQuietly(const std::filesystem::path &p)
 {
     std::error_code ec;
@@ -437,6 +426,17 @@ bool replaceFolder(const std::filesystem::path &fresh, const std::filesystem::pa
 }
 
 } // namespace
+
+bool isPageFile(const std::string &name)
+{
+    if (name.compare(0, 4, "page") != 0 || name.size() <= 8 ||
+        name.compare(name.size() - 4, 4, ".png") != 0)
+        return false;
+    for (size_t i = 4; i < name.size() - 4; ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
 
 std::string keyName(uint32_t hotkey)
 {

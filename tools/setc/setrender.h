@@ -29,6 +29,9 @@ struct Options {
 bool renderPages(const setfile::ScreenSet &set, const std::string &outDir, const Options &options,
                  std::string *error);
 
+// True for a name renderPages writes and replaces: "page" digits ".png".
+bool isPageFile(const std::string &name);
+
 // The pages that have records, in ascending order; false (with a message)
 // when there are more than maxPages.
 bool pagesOf(const setfile::ScreenSet &set, std::vector<uint32_t> *pages, std::string *error);

@@ -13,6 +13,7 @@
 #include "setrender.h"
 #include "settext.h"
 #include "setview_assets.h"
+#include "sha256.h"
 
 namespace setview {
 
@@ -503,6 +504,16 @@ std::string fill(const std::string &templ, const std::map<std::string, std::stri
     return out + templ.substr(at);
 }
 
+// The page's own script as it will stand between <script> and </script>:
+// the content policy names it by its hash, so that no other inline script
+// or event attribute runs, should any ever slip into the page.
+std::string scriptBody(const std::string &templ, const std::map<std::string, std::string> &values)
+{
+    const std::string open = "<script>", close = "</script>";
+    size_t from = templ.find(open) + open.size();
+    return fill(templ.substr(from, templ.find(close, from) - from), values);
+}
+
 } // namespace
 
 bool page(const ScreenSet &set, const Options &options, std::string *out, std::string *error)
@@ -531,11 +542,13 @@ bool page(const ScreenSet &set, const Options &options, std::string *out, std::s
     }
     SetFacts facts{set, options.imageDir, images};
     std::string title = anyToUtf8(options.title);
-    *out = fill(setview_assets::page, {{"TITLE", html(title)},
-                                       {"CSS", setview_assets::css},
-                                       {"KINDCSS", kindCss(embedded)},
-                                       {"DATA", setJson(facts, title, pages)},
-                                       {"JS", setview_assets::js}});
+    std::map<std::string, std::string> values = {{"TITLE", html(title)},
+                                                 {"CSS", setview_assets::css},
+                                                 {"KINDCSS", kindCss(embedded)},
+                                                 {"DATA", setJson(facts, title, pages)},
+                                                 {"JS", setview_assets::js}};
+    values["SCRIPTHASH"] = base64(sha256::digest(scriptBody(setview_assets::page, values)));
+    *out = fill(setview_assets::page, values);
     return true;
 }
 

@@ -61,9 +61,6 @@ std::string checkArgs(Args *a)
         return "--ymin must be below --ymax";
     if (a->output.empty())
         a->output = svgNameFor(a->logs[0].path);
-    for (const LogArg &l : a->logs)
-        if (l.path == a->output)
-            return "the picture would overwrite the log " + l.path;
     return "";
 }
 
@@ -138,11 +135,16 @@ const char *usageText()
            "  --title TEXT   (default \"Arc voltage from <time of the first row>\")\n"
            "  -h, --help     this text\n"
            "\n"
-           "Rows that are not numbers (nan) are drawn as gaps, and a last row without its\n"
-           "line end is left out; both are noted on stderr. A row that cannot be read stops\n"
-           "thcplot with file:line and what is wrong, and no picture is written.\n"
+           "Values that are not numbers (nan) are drawn as gaps; a row that cannot be read\n"
+           "(torn, NUL bytes after a power cut) and a last row without its line end are\n"
+           "left out and the rows after them read; each is noted on stderr with file:line.\n"
+           "A connection's rows are placed by their ms from its connect row, so a clock\n"
+           "set back or ahead within it is noted, not drawn. A log of which not one row\n"
+           "can be read stops thcplot. The picture is written beside its name and then\n"
+           "takes its place, so a failed run leaves an older picture as it was; one that\n"
+           "would be a LOG itself (the same file under any name) is refused.\n"
            "Exit status: 0 picture written, 1 a log could not be read or the picture not\n"
-           "written, 2 bad arguments.\n";
+           "written, 2 bad arguments or a picture that is a LOG.\n";
 }
 
 } // namespace thcplot

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "arc_log_format.h" // the plug-in's event names
+
 namespace thcplot {
 
 namespace {
@@ -114,6 +116,13 @@ std::string readHeader(const std::vector<std::string> &f, Columns *c)
     return "";
 }
 
+// Rows that cannot be read are named one by one up to this many a file;
+// the rest are counted in one note.
+constexpr size_t namedBadRows = 20;
+// A change this large between the clock and the ms of the rows is a clock
+// that was set; the tick count behind ms and the clock drift apart far slower.
+constexpr double clockJumpMs = 1000;
+
 // The state of one file being read.
 struct Reader {
     std::string name;
@@ -123,41 +132,101 @@ struct Reader {
     CutLog *log;
     size_t nonNumbers = 0, firstNonNumber = 0;
     std::string firstNonNumberText;
+    size_t readRows = 0, badRows = 0;
+    std::string firstBadRow;
+    // Where the rows are placed: from the connect row (or the block's first
+    // row) on, by their ms, so a clock set inside a connection moves nothing.
+    bool anchored = false;
+    double anchorMs = 0, anchorWall = 0;
+    double lastMs = 0, lastOffset = 0; // the last row's ms, and its clock minus its place
     double lastAt = noValue;
     bool backwardsNoted = false;
 };
 
 std::string where(const Reader &r) { return r.name + ":" + std::to_string(r.line) + ": "; }
 
-std::string readTime(Reader *r, const std::string &ms, const std::string &iso, double *at)
+// A span of time as people say it: "2.5 s", "3 min 20 s", "1 h 0 min".
+std::string spanText(double ms)
 {
-    double relative;
-    if (!readNumber(ms, &relative) || !(relative >= 0))
+    char buf[64];
+    double s = std::fabs(ms) / 1000;
+    if (s < 60)
+        snprintf(buf, sizeof buf, "%.1f s", s);
+    else if (s < 3600)
+        snprintf(buf, sizeof buf, "%d min %d s", static_cast<int>(s / 60),
+                 static_cast<int>(s) % 60);
+    else
+        snprintf(buf, sizeof buf, "%.0f h %d min", std::floor(s / 3600),
+                 static_cast<int>(std::fmod(s, 3600) / 60));
+    return buf;
+}
+
+// A row's two times as written; its place on the axis comes from placeRow.
+struct RowTime {
+    double ms = 0, wall = 0, at = 0;
+};
+
+std::string readTime(const std::string &ms, const std::string &iso, RowTime *t)
+{
+    if (!readNumber(ms, &t->ms) || !(t->ms >= 0))
         return "ms \"" + ms + "\" is not a number of milliseconds";
-    if (!wallClockMs(iso, at))
+    if (!wallClockMs(iso, &t->wall))
         return "time \"" + iso + "\" is not like 2026-12-17T11:42:03.125";
-    if (r->lastAt - *at > 1000 && !r->backwardsNoted) {
-        r->log->notes.push_back(where(*r) + "the clock goes back here");
-        r->backwardsNoted = true;
-    }
-    r->lastAt = *at;
     return "";
 }
 
+// Places a row that was read whole. A connection's rows go by their ms from
+// its connect row (thcsim's from the first row after the header): the
+// clock set back or ahead in between, by the hour for summer time or by the
+// operator, neither squashes the picture nor draws it backwards; it is
+// noted where it happens.
+void placeRow(Reader *r, bool connect, RowTime *t)
+{
+    bool msBack = r->anchored && !connect && t->ms < r->lastMs;
+    if (msBack)
+        r->log->notes.push_back(where(*r) + "ms goes back here, from " +
+                                std::to_string(static_cast<long long>(r->lastMs)) + " to " +
+                                std::to_string(static_cast<long long>(t->ms)) +
+                                "; placed by its time from here on");
+    if (!r->anchored || connect || msBack) {
+        r->anchored = true;
+        r->anchorMs = t->ms;
+        r->anchorWall = t->wall;
+        r->lastOffset = 0;
+    }
+    t->at = r->anchorWall + (t->ms - r->anchorMs);
+    double offset = t->wall - t->at;
+    if (std::fabs(offset - r->lastOffset) > clockJumpMs)
+        r->log->notes.push_back(
+            where(*r) + "the clock jumps " + (offset < r->lastOffset ? "back " : "ahead ") +
+            spanText(offset - r->lastOffset) + " here: the row says " + wallClockText(t->wall) +
+            ", its ms give " + wallClockText(t->at) + "; placed by its ms");
+    r->lastOffset = offset;
+    r->lastMs = t->ms;
+    if (r->lastAt - t->at > clockJumpMs && !r->backwardsNoted) {
+        r->log->notes.push_back(where(*r) + "the clock goes back here");
+        r->backwardsNoted = true;
+    }
+    r->lastAt = t->at;
+}
+
 // A value of a column, or NaN for an empty field.
-std::string readValue(Reader *r, const std::vector<std::string> &f, int col, const char *what,
-                      double *v)
+std::string readValue(const std::vector<std::string> &f, int col, const char *what, double *v)
 {
     *v = noValue;
     if (col < 0 || f[col].empty())
         return "";
     if (!readNumber(f[col], v))
         return std::string(what) + " \"" + f[col] + "\" is not a number";
-    if (std::isnan(*v) && r->nonNumbers++ == 0) {
+    return "";
+}
+
+void countNonNumber(Reader *r, const std::vector<std::string> &f, int col, double v)
+{
+    if (col >= 0 && !f[col].empty() && std::isnan(v) && r->nonNumbers++ == 0) {
         r->firstNonNumber = r->line;
         r->firstNonNumberText = f[col];
     }
-    return "";
 }
 
 void addPhase(CutLog *log, double at, const std::string &name, long cut)
@@ -178,20 +247,25 @@ std::string readData(Reader *r, const std::vector<std::string> &f)
     if (f.size() != r->cols.count)
         return std::to_string(f.size()) + " fields where the header has " +
                std::to_string(r->cols.count);
+    RowTime t;
     Sample s;
-    std::string err = readTime(r, f[r->cols.ms], f[r->cols.time], &s.at);
+    std::string err = readTime(f[r->cols.ms], f[r->cols.time], &t);
     if (err.empty())
-        err = readValue(r, f, r->cols.volts, "volts", &s.volts);
+        err = readValue(f, r->cols.volts, "volts", &s.volts);
     if (err.empty())
-        err = readValue(r, f, r->cols.setpoint, "setpoint", &s.setpoint);
+        err = readValue(f, r->cols.setpoint, "setpoint", &s.setpoint);
+    double cut = 0;
+    if (err.empty() && r->cols.phase >= 0 && r->cols.cut >= 0 &&
+        (!readNumber(f[r->cols.cut], &cut) || !(cut >= 0) || cut > 1e9))
+        err = "cut \"" + f[r->cols.cut] + "\" is not a cut number";
     if (!err.empty())
         return err;
-    if (r->cols.phase >= 0) {
-        double cut = 0;
-        if (r->cols.cut >= 0 && (!readNumber(f[r->cols.cut], &cut) || !(cut >= 0) || cut > 1e9))
-            return "cut \"" + f[r->cols.cut] + "\" is not a cut number";
+    placeRow(r, false, &t);
+    s.at = t.at;
+    countNonNumber(r, f, r->cols.volts, s.volts);
+    countNonNumber(r, f, r->cols.setpoint, s.setpoint);
+    if (r->cols.phase >= 0)
         addPhase(r->log, s.at, f[r->cols.phase], static_cast<long>(cut));
-    }
     r->log->samples.push_back(s);
     return "";
 }
@@ -212,20 +286,51 @@ std::string readRow(Reader *r, const std::string &row)
         r->cols = c;
         r->haveHeader = true;
         r->log->device = device;
+        r->anchored = false; // a new block: a new connection, or thcsim started again
         return "";
     }
     if (isEvent(f)) {
-        Mark m;
-        std::string err = readTime(r, f[0], f[1], &m.at);
+        RowTime t;
+        std::string err = readTime(f[0], f[1], &t);
         if (!err.empty())
             return err;
+        Mark m;
         m.text = f[2].substr(1);
+        placeRow(r, m.text.compare(0, strlen(arcEventConnect), arcEventConnect) == 0, &t);
+        m.at = t.at;
         r->log->marks.push_back(m);
         // Nothing is held across a connect or a hang-up.
         r->log->samples.push_back({m.at, noValue, noValue});
         return "";
     }
     return readData(r, f);
+}
+
+// A row that cannot be read is left out and named; the rows after it are
+// read on (a torn row, say, where the PC stopped while writing).
+void badRow(Reader *r, const std::string &err)
+{
+    if (r->badRows++ == 0)
+        r->firstBadRow = where(*r) + err;
+    if (r->badRows <= namedBadRows)
+        r->log->notes.push_back(where(*r) + err + "; left out");
+}
+
+// NUL bytes are what a power cut leaves where the last writes were: the
+// text before them is left out, a row after them (the next start) is read.
+void dropNuls(Reader *r, std::string *row)
+{
+    size_t first = row->find('\0');
+    if (first == std::string::npos)
+        return;
+    size_t last = row->find_last_of('\0');
+    size_t nuls = 0;
+    for (char c : *row)
+        nuls += c == '\0';
+    r->log->notes.push_back(where(*r) + std::to_string(nuls) + " NUL bytes" +
+                            (first > 0 ? " after a cut-off row" : "") +
+                            " (a power cut leaves them); left out");
+    row->erase(0, last + 1);
 }
 
 } // namespace
@@ -309,18 +414,17 @@ std::string parseCutLog(const std::string &name, const std::string &text, CutLog
     r.name = name;
     r.log = out;
     size_t pos = 0;
-    bool anyRow = false;
     while (pos < text.size()) {
         size_t lf = text.find('\n', pos);
         bool complete = lf != std::string::npos;
         std::string row = text.substr(pos, complete ? lf - pos : std::string::npos);
         pos = complete ? lf + 1 : text.size();
         r.line++;
+        dropNuls(&r, &row);
         if (!row.empty() && row.back() == '\r')
             row.pop_back();
         if (row.empty())
             continue;
-        anyRow = true;
         if (!complete) {
             // Every row ends with a line feed: this one is still being
             // written, or was cut off; its last value may be cut too.
@@ -328,11 +432,21 @@ std::string parseCutLog(const std::string &name, const std::string &text, CutLog
             break;
         }
         std::string err = readRow(&r, row);
-        if (!err.empty())
-            return where(r) + err;
+        if (err.empty())
+            r.readRows++;
+        else
+            badRow(&r, err);
     }
-    if (!anyRow)
+    if (r.readRows == 0 && r.badRows == 0)
         return name + ": empty, not a cut log";
+    if (r.readRows == 0)
+        return r.firstBadRow + (r.badRows > 1 ? "; not one of its " + std::to_string(r.badRows) +
+                                                    " rows can be read"
+                                              : "");
+    if (r.badRows > namedBadRows)
+        out->notes.push_back(name + ": " + std::to_string(r.badRows) +
+                             " rows that cannot be read left out in all, the first " +
+                             std::to_string(namedBadRows) + " named above");
     if (r.nonNumbers > 0)
         out->notes.push_back(name + ":" + std::to_string(r.firstNonNumber) + ": " +
                              std::to_string(r.nonNumbers) + " value(s) that are no number, " +

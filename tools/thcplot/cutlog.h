@@ -38,10 +38,13 @@ struct CutLog {
     std::vector<std::string> notes; // what was read but is worth a word, "file:line: ..."
 };
 
-// Reads the text of one log. Returns "" and fills *out, or the error as
-// "file:line: what is wrong" (nothing is drawn from a log with an error).
-// A last row without its line end is left out with a note: a log that is
-// still being written, or was cut off, ends so.
+// Reads the text of one log. Returns "" and fills *out, or the error when
+// not one row of it can be read ("file:line: what is wrong" of the first).
+// A row that cannot be read (torn, or cut by NUL bytes) is left out with a
+// note and the rows after it are read; so is a last row without its line
+// end: a log that is still being written, or was cut off, ends so. The rows
+// of a connection are placed by their ms from its connect row, so a clock
+// set within it moves nothing; a note says where.
 std::string parseCutLog(const std::string &name, const std::string &text, CutLog *out);
 
 // "2026-12-17T11:42:03.125" (fraction optional, 1 to 3 digits) as ms since
