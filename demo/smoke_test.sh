@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo's road once, short: thcsim plays the device on a pty linked as
 # COM17, thcdemo.exe loads the plug-in with the Plasma profile's saved DROs and
-# LEDs, connects and runs for 2 s. Checks that the profile's values reach the
-# device, the device's voltage reaches DRO 1000, and the stop saves settings.
+# LEDs, connects and runs until the device's voltage shows in DRO 1000. Checks
+# that the profile's values reach the device, the device's voltage reaches DRO
+# 1000, and the stop saves settings.
 # Runs in the Wine session that test.sh started (THC_WINE_DIR).
 set -u
 exe=$(realpath "$1") sim=$(realpath "$2") dll=$(realpath "$3") profile=$(realpath "$4")
@@ -24,27 +25,43 @@ cleanup() {
     rm -rf "$work" "$ini"
 }
 trap cleanup EXIT
+
+# Every wait ends on what it waits for; its limit is only a guard against a
+# hang, far beyond the second or so that each takes on a loaded machine.
+guard=60
+
+# Waits for a line matching $1 in thcsim's log ($2 tells what it is); dies
+# with the logs if thcsim ends first or the guard runs out.
+wait_sim_line() {
+    local end=$((SECONDS + guard))
+    until grep -Eq "$1" "$work/sim.log"; do
+        kill -0 "$simPid" 2>/dev/null || grep -Eq "$1" "$work/sim.log" || die "thcsim ended before $2"
+        [ "$SECONDS" -lt "$end" ] || die "waited $guard s for $2"
+        sleep 0.05
+    done
+}
 cp "$profile" "$work/DemoSmoke.xml"
 rm -f "$ini"
 
 # Ten voltage lines a second; the plug-in drains the queue on each Update.
 "$sim" --link "$WINEPREFIX/dosdevices/com17" --rate 10 >"$work/sim.log" 2>"$work/sim-err.log" &
 simPid=$!
-for _ in $(seq 50); do grep -q '^ready:' "$work/sim.log" && break; sleep 0.1; done
-grep -q '^ready:' "$work/sim.log" || die "thcsim did not start"
+wait_sim_line '^ready:' "thcsim to start (\"ready:\")"
 
+# Until DRO 1000 shows a voltage, the guard at most.
 (cd "$work" && "$here/../cmake/wine32-run.sh" "$exe" --plugin "$(winpath "$dll")" --profile DemoSmoke.xml --port COM17 \
-    --seconds 2) >"$work/host.log" 2>&1
+    --seconds "$guard" --until-voltage) >"$work/host.log" 2>&1
 status=$?
 [ $status = 0 ] || die "thcdemo exited with $status"
 grep -q '^connected: COM17' "$work/host.log" || die "the link window did not connect"
-grep -q '^cfg 12/12: CFG:SAVE' "$work/sim.log" || die "the device got no complete configuration"
+wait_sim_line '^cfg 12/12: CFG:SAVE' "the device to get a complete configuration"
 # DRO 1006 191.89189 and DRO 1001 500. of the profile, as the device reads them.
+wait_sim_line '^frame 1: ' "the device to get a frame"
 grep -q '^frame 1: setpoint 191 V, start delay 500000 ms' "$work/sim.log" \
     || die "the first frame does not carry the profile's setpoint and start delay"
-last=$(grep '^t=2 ' "$work/host.log" | sed -n 's/.*dro1000=\([0-9.]*\).*/\1/p')
+last=$(grep '^t=[0-9]* ' "$work/host.log" | tail -1 | sed -n 's/.*dro1000=\([0-9.]*\).*/\1/p')
 [ -n "$last" ] && awk -v v="$last" 'BEGIN { exit !(v > 0) }' \
-    || die "DRO 1000 never got the device's voltage (last: ${last:-none})"
+    || die "DRO 1000 never got the device's voltage in $guard s (last: ${last:-none})"
 grep -q '^VSetpoint=191.892' "$ini" 2>/dev/null \
     || die "StopPlug did not save the last setpoint to $ini"
 echo "ok: frames with the profile's values reached the device, DRO 1000 = $last V"

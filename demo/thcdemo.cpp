@@ -47,18 +47,26 @@ struct Args {
     const char *profile = nullptr;
     const char *port = nullptr;
     int seconds = 10;
+    bool untilVoltage = false;
 };
 
 static const char usage[] =
     "usage: thcdemo --plugin DLL --profile PROFILE.xml --port COMn [--seconds N]\n"
+    "               [--until-voltage]\n"
     "Loads DLL as the CNC host would, with the saved user DROs and LEDs of\n"
     "PROFILE.xml, connects its link window to COMn and calls Update at 10 Hz\n"
-    "for N seconds (default 10, 1 to 3600), printing user DRO 1000 each second.\n";
+    "for N seconds (default 10, 1 to 3600), printing user DRO 1000 each second.\n"
+    "With --until-voltage it stops after the first second that ends with a\n"
+    "voltage in DRO 1000, or after N seconds at most.\n";
 
 static bool parseArgs(int argc, char **argv, Args *a, std::string *error)
 {
     for (int i = 1; i < argc; ++i) {
         const char *opt = argv[i];
+        if (!strcmp(opt, "--until-voltage")) {
+            a->untilVoltage = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             *error = std::string(opt) + " needs a value";
             return false;
@@ -268,6 +276,8 @@ static int runDemo(const Args &a)
                         say("t=%d dro1000=%.1f status=\"%s\"", t, thcHostDro(arcVoltageDro),
                             linkStatus(link).c_str());
                         thcHostClearLog(); // the log is for tests; keep it from growing
+                        if (a.untilVoltage && thcHostDro(arcVoltageDro) > 0)
+                            break;
                     }
                 }
             }

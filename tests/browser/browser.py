@@ -35,6 +35,10 @@ import urllib.parse
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 DEFAULT_SIZE = (1366, 768)
+# The guard of every wait on the browser (a load, a script, the settling of a
+# page). A test page loads and settles in well under a second, on a loaded
+# machine too: only a hang comes near this.
+GUARD_SECONDS = 120
 
 # As root in a container, and with nothing fetched behind the test's back.
 CHROMIUM_FLAGS = [
@@ -57,6 +61,14 @@ _WATCH = """
   addEventListener('securitypolicyviolation',
                    e => seen.push('blocked by the page policy: ' + e.blockedURI));
 })();
+"""
+
+# Calls back from the page's own event loop once `arguments[0]` ms of its
+# time have passed: its timers that fall due before then have run by then,
+# however slowly the machine goes.
+_SETTLE = """
+const done = arguments[arguments.length - 1];
+setTimeout(done, arguments[0]);
 """
 
 # A document that did not parse (an SVG or other XML file) shows an error
@@ -101,6 +113,8 @@ def chromium(size=DEFAULT_SIZE):
     driver = None
     try:
         driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        driver.set_page_load_timeout(GUARD_SECONDS)
+        driver.set_script_timeout(GUARD_SECONDS)
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": _WATCH})
         # The window's inner size, not its outer one, is what a page sees.
         inner = driver.execute_script("return [innerWidth, innerHeight]")
@@ -132,18 +146,30 @@ def file_url(path):
 
 
 def open_file(driver, path, settle=0.2):
-    """Opens the local file, waits for its load and `settle` seconds more; returns its errors."""
+    """Opens the local file, waits for its load and then for `settle` seconds of the page's own
+    time (its timers due by then have run: errors of timers and late scripts); returns its
+    errors."""
     if not os.path.isfile(path):
         return [f"{path}: no such file"]
+    from selenium.common.exceptions import TimeoutException
     driver.get_log("browser")  # what an earlier page left
     driver._thc_parse_errors = set()
-    driver.get(file_url(path))
-    deadline = time.monotonic() + 10
-    while driver.execute_script("return document.readyState") != "complete":
+    deadline = time.monotonic() + GUARD_SECONDS
+    try:
+        driver.get(file_url(path))  # returns once the page has loaded
+    except TimeoutException:
+        pass  # told below, with what the page got to
+    while (state := driver.execute_script("return document.readyState")) != "complete":
         if time.monotonic() > deadline:
-            return [f"{path}: did not finish loading in 10 s"]
+            return [f"{path}: waited {GUARD_SECONDS} s for the page to load; "
+                    f"document.readyState is {state!r}"]
         time.sleep(0.05)
-    time.sleep(settle)  # errors of timers and late scripts
+    if settle > 0:
+        try:
+            driver.execute_async_script(_SETTLE, round(settle * 1000))
+        except TimeoutException:
+            return [f"{path}: waited {GUARD_SECONDS} s for {settle} s of the page's time to "
+                    "pass after its load; its event loop did not get there"] + page_errors(driver)
     return page_errors(driver)
 
 

@@ -34,6 +34,8 @@ class Harness(unittest.TestCase):
         cases = [
             ("console-error.html", "reported by the page"),
             ("throws-later.html", "thrown after the load"),
+            # The settle is the page's time, not the clock's.
+            ("throws-behind-busy.html", "thrown once the page caught up"),
             ("rejects.html", "nobody waits for this"),
             ("missing-image.svg", "no-such-image.png"),
             ("broken.svg", "parse error"),

@@ -132,6 +132,24 @@ struct Outcome {
     std::string out, err;
 };
 
+// The guard of every wait on the installer. One run of it takes 0.1 to 2.5 s,
+// on a quiet machine as on one core shared with three busy processes: only a
+// hang comes near this.
+constexpr std::chrono::seconds kGuard(120);
+
+// Waits for what the system does by itself a moment after an event (a killed
+// process's files closed); false if it has not happened by the guard.
+bool settles(const std::function<bool()> &done)
+{
+    auto deadline = std::chrono::steady_clock::now() + kGuard;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        usleep(10 * 1000);
+    }
+    return true;
+}
+
 // Holds every opening of a file in one folder until onOpen, run on a thread
 // of its own with the file's name, has returned (fanotify's permission
 // events); the Wine server, which makes the installer's files, waits in that
@@ -373,13 +391,14 @@ class InstallerUnderWine : public ::testing::Test {
     }
 
     // Reads both streams until the process has ended and they are drained
-    // (a helper process of Wine's may hold them open longer); with stopAt,
-    // returns as soon as the output holds that text. Gives up (and kills the
-    // process) after a minute, which no scenario comes near.
+    // (a helper process of Wine's may hold them open longer: once the process
+    // has ended, all it wrote is in the pipes, so the first poll that finds
+    // nothing more ends the reading); with stopAt, returns as soon as the
+    // output holds that text. Gives up (and kills the process) at the guard.
     static Outcome collect(pid_t pid, int outFd, int errFd, const std::string *stopAt = nullptr)
     {
         Outcome r;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto deadline = std::chrono::steady_clock::now() + kGuard;
         bool outOpen = true, errOpen = true, ended = false;
         int st = 0;
         while (outOpen || errOpen) {
@@ -387,7 +406,14 @@ class InstallerUnderWine : public ::testing::Test {
                 return r;
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid, SIGKILL);
-                ADD_FAILURE() << "the installer did not finish";
+                ADD_FAILURE() << "waited " << kGuard.count() << " s for "
+                              << (stopAt ? "the installer to print \"" + *stopAt + "\""
+                                         : std::string("the installer to end"))
+                              << (ended ? "; it has ended, a process holds its output open"
+                                        : "; it is still running")
+                              << "; its output so far:\n"
+                              << r.out << "\nits errors so far:\n"
+                              << r.err;
                 break;
             }
             pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
@@ -703,9 +729,9 @@ TEST_F(InstallerUnderWine, InterruptedWritesLeaveTheOldFilesWhole)
         Outcome r = runInstaller(Input::Enter, limit, c.killed);
         if (c.killed) {
             EXPECT_EQ(r.status, -1) << "the installer was not killed:\n" << r.out;
-            // The system closes a killed process's files a moment after it ended.
-            for (int i = 0; i < 50 && snapshot() != before; i++)
-                usleep(100 * 1000);
+            // The system closes a killed process's files a moment after it
+            // ended; the check below shows what is left if they never go.
+            settles([&] { return snapshot() == before; });
         } else {
             const std::string pluginFail =
                 kPluginStep + "ERROR: write: write C:\\Mach3\\PlugIns\\" THC_PLUGIN_NAME ": ";
@@ -785,9 +811,9 @@ TEST_F(InstallerUnderWine, ProfileOfARunKilledAsItCreatesItIsNotKept)
     stopWatch(watch);
     ASSERT_TRUE(killed) << r.out;
     EXPECT_EQ(r.status, -1);
-    for (int i = 0; i < 50 && fs::exists(fs::symlink_status(m / kProfileName)); i++)
-        usleep(100 * 1000);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(m / kProfileName)));
+    EXPECT_TRUE(settles([&] { return !fs::exists(fs::symlink_status(m / kProfileName)); }))
+        << "waited " << kGuard.count() << " s for no " << kProfileName
+        << " to be left after the kill";
     std::vector<std::string> left = leftovers(m);
     for (const std::string &name : left)
         EXPECT_EQ(readAll(m / name), "") << name;
@@ -924,6 +950,8 @@ TEST_F(InstallerUnderWine, WaitsForEnterFromAPipe)
     // Read up to the prompt: the installer is then inside pressEnter.
     Outcome first = collect(c.pid, c.out, c.err, &kPrompt);
     ASSERT_EQ(first.out.substr(first.out.size() - kPrompt.size()), kPrompt);
+    // It must not end by itself: it may not in 0.3 s. Only a wrong ending
+    // fails this, and a slow machine can only delay one, never make one.
     usleep(300 * 1000);
     int st;
     EXPECT_EQ(waitpid(c.pid, &st, WNOHANG), 0) << "the installer ended without waiting for Enter";

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -21,6 +22,12 @@
 #include <vector>
 
 namespace {
+
+// Every wait below ends on a condition: this is only its guard against a
+// hang. A quiet run meets each condition well within a few seconds (the
+// longest, the cut script, plays 2.6 s), so a minute leaves room for a
+// machine many times slower.
+constexpr double hangGuard = 60;
 
 struct SimRun {
     std::string dir;
@@ -40,6 +47,48 @@ std::string slurp(const std::string &path)
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+bool contains(const std::string &hay, const std::string &needle)
+{
+    return hay.find(needle) != std::string::npos;
+}
+
+std::string outOf(const SimRun &r) { return slurp(r.dir + "/out"); }
+std::string errOf(const SimRun &r) { return slurp(r.dir + "/err"); }
+
+// The end of what came over the line, bytes a message can show.
+std::string shown(const std::string &bytes)
+{
+    size_t from = bytes.size() > 400 ? bytes.size() - 400 : 0;
+    std::string s = std::to_string(bytes.size()) + " bytes" + (from ? ", ending \"" : ": \"");
+    for (size_t i = from; i < bytes.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\n') {
+            s += "\\n";
+        } else if (c >= 32 && c < 127 && c != '\\') {
+            s += static_cast<char>(c);
+        } else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            s += hex;
+        }
+    }
+    return s + "\"";
+}
+
+// Whether the run has ended, without reaping it (waitExit does that).
+bool ended(const SimRun &r)
+{
+    siginfo_t si = {};
+    return waitid(P_PID, static_cast<id_t>(r.pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           si.si_pid == r.pid;
+}
+
+std::string runReport(const SimRun &r)
+{
+    return std::string(ended(r) ? "thcsim has ended" : "thcsim is still running") +
+           "; its stdout:\n" + outOf(r) + "its stderr:\n" + errOf(r);
 }
 
 SimRun start(std::vector<std::string> args)
@@ -73,10 +122,11 @@ SimRun start(std::vector<std::string> args)
     return r;
 }
 
-// Exit status of the run, or -1 if it did not end within the time.
-int waitExit(SimRun *r, double seconds)
+// Exit status of the run; -1, a failure that says what the run printed, if it
+// did not end within the guard.
+int waitExit(SimRun *r)
 {
-    double end = now() + seconds;
+    double end = now() + hangGuard;
     while (now() < end) {
         int st;
         if (waitpid(r->pid, &st, WNOHANG) == r->pid) {
@@ -85,22 +135,43 @@ int waitExit(SimRun *r, double seconds)
         }
         usleep(10000);
     }
+    ADD_FAILURE() << "waited " << hangGuard << " s for thcsim to exit; " << runReport(*r);
     kill(r->pid, SIGKILL);
     waitpid(r->pid, nullptr, 0);
     r->pid = -1;
     return -1;
 }
 
-int openLink(const std::string &path, double seconds)
+// The link that the run makes, open; -1 (and a failure that says why) if the
+// run ended or the guard ran out first.
+int openLink(const SimRun &r, const std::string &path)
 {
-    double end = now() + seconds;
-    while (now() < end) {
+    double end = now() + hangGuard;
+    while (now() < end && !ended(r)) {
         int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd >= 0)
             return fd;
         usleep(10000);
     }
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0)
+        return fd;
+    ADD_FAILURE() << "waited for " << path << " to open (" << strerror(errno) << "); "
+                  << runReport(r);
     return -1;
+}
+
+// Reads what is there, waiting at most `seconds` for something to come;
+// false when the other side went away.
+bool readSome(int fd, std::string *got, double seconds)
+{
+    struct pollfd pf = {fd, POLLIN, 0};
+    poll(&pf, 1, static_cast<int>(seconds * 1000) + 1);
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0)
+        got->append(buf, static_cast<size_t>(n));
+    return !((n == 0 && (pf.revents & POLLHUP)) || (n < 0 && errno == EIO));
 }
 
 // Reads for the given time; *hungUp tells whether the other side went away.
@@ -108,22 +179,61 @@ std::string readFor(int fd, double seconds, bool *hungUp = nullptr)
 {
     std::string got;
     double end = now() + seconds;
+    bool open = true;
+    for (double t = now(); t < end && open; t = now())
+        open = readSome(fd, &got, end - t);
     if (hungUp)
-        *hungUp = false;
-    for (double t = now(); t < end; t = now()) {
-        struct pollfd pf = {fd, POLLIN, 0};
-        poll(&pf, 1, static_cast<int>((end - t) * 1000) + 1);
-        char buf[4096];
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0)
-            got.append(buf, static_cast<size_t>(n));
-        else if ((n == 0 && (pf.revents & POLLHUP)) || (n < 0 && errno == EIO)) {
-            if (hungUp)
-                *hungUp = true;
-            break;
-        }
-    }
+        *hungUp = !open;
     return got;
+}
+
+// Reads the line into *got (fd -1: none to read) until done() holds; false,
+// with a failure that says what was awaited and what came, if the line
+// closed, the run ended or the guard ran out first.
+bool readUntil(int fd, std::string *got, const SimRun &r, const std::string &awaited,
+               const std::function<bool()> &done)
+{
+    std::string none;
+    if (!got)
+        got = &none;
+    double end = now() + hangGuard;
+    bool open = true, gone = false;
+    while (!done()) {
+        std::string why;
+        if (!open)
+            why = "the line closed";
+        else if (gone)
+            why = "thcsim ended";
+        else if (now() >= end)
+            why = "not within " + std::to_string(static_cast<int>(hangGuard)) + " s";
+        if (!why.empty()) {
+            ADD_FAILURE() << "waited for " << awaited << ": " << why << "; read " << shown(*got)
+                          << "; " << runReport(r);
+            return false;
+        }
+        // Once the run has ended, one more look: it may have written its
+        // last words since.
+        gone = ended(r);
+        if (fd >= 0)
+            open = readSome(fd, got, 0.01);
+        else
+            usleep(10000);
+    }
+    return true;
+}
+
+// Reads until the pty has nothing more. A read that finds a pty empty first
+// waits for the bytes still on their way through it, so everything written
+// to it before is read.
+void drain(int fd, std::string *got)
+{
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return;
+        got->append(buf, static_cast<size_t>(n));
+    }
 }
 
 void writeAll(int fd, const std::string &s)
@@ -157,9 +267,30 @@ const char *const cfgLines =
     "CFG:UP_IN,NORMAL\nCFG:PROBE,NORMAL\nCFG:STEP_IN,NORMAL\nCFG:STEP_OUT,NORMAL\n"
     "CFG:DIR_IN,NORMAL\nCFG:DIR_OUT,NORMAL\nCFG:PROBEEN,NORMAL\nCFG:SAVE\n";
 
-bool contains(const std::string &hay, const std::string &needle)
+bool hasLine(const std::string &got, const std::string &line)
 {
-    return hay.find(needle) != std::string::npos;
+    for (const std::string &l : splitLines(got))
+        if (l == line)
+            return true;
+    return false;
+}
+
+// The count of lines sent in the first "summary:" line that thcsim printed
+// after `after`, or -1 while there is none.
+long long sentAfter(const std::string &out, const std::string &after)
+{
+    size_t at = out.find(after);
+    if (at != std::string::npos)
+        at = out.find("\nsummary: ", at);
+    size_t end = at == std::string::npos ? at : out.find('\n', at + 1);
+    if (end == std::string::npos)
+        return -1;
+    std::string row = out.substr(at, end - at);
+    size_t sent = row.find(" lines sent");
+    size_t from = row.rfind(", ", sent);
+    if (sent == std::string::npos || from == std::string::npos)
+        return -1;
+    return std::stoll(row.substr(from + 2, sent - from - 2));
 }
 
 std::vector<std::string> splitFields(const std::string &row)
@@ -174,6 +305,21 @@ std::vector<std::string> splitFields(const std::string &row)
     return f;
 }
 
+// A device on a pty that the test holds both ends of. The slave stays open
+// here too: a master whose slave is not open yet reads as hung up.
+struct DevicePty {
+    int master = -1, slave = -1;
+    char name[256] = {};
+};
+
+bool openDevicePty(DevicePty *d)
+{
+    if (openpty(&d->master, &d->slave, d->name, nullptr, nullptr) != 0)
+        return false;
+    fcntl(d->master, F_SETFL, O_NONBLOCK);
+    return true;
+}
+
 } // namespace
 
 TEST(ThcsimSession, LinkedPtyFollowsFramesAcrossReconnects)
@@ -181,47 +327,51 @@ TEST(ThcsimSession, LinkedPtyFollowsFramesAcrossReconnects)
     SimRun r = start({"--link", "@LINK", "--rate", "50", "--noise", "0", "--idle", "5", "--tau",
                       "0.05", "--strict"});
     std::string link = r.dir + "/com7";
-    int fd = openLink(link, 5.0);
-    ASSERT_GE(fd, 0) << "no link at " << link;
+    int fd = openLink(r, link);
+    ASSERT_GE(fd, 0);
     struct termios t;
     ASSERT_EQ(tcgetattr(fd, &t), 0);
     EXPECT_EQ(t.c_lflag & (ECHO | ICANON), 0u) << "the line must be raw before the first open";
     EXPECT_EQ(cfgetospeed(&t), B19200);
 
     // Before any frame: the idle voltage.
-    std::vector<std::string> idle = splitLines(readFor(fd, 0.4));
-    ASSERT_GE(idle.size(), 5u);
-    for (const std::string &l : idle)
+    std::string idle;
+    ASSERT_TRUE(readUntil(fd, &idle, r, "5 lines of idle voltage",
+                          [&] { return splitLines(idle).size() >= 5; }));
+    for (const std::string &l : splitLines(idle))
         EXPECT_EQ(l, "V:5.0");
 
     // Configure, then a frame: the voltage settles on its setpoint.
     writeAll(fd, cfgLines);
     writeAll(fd, "140,500,3500,111,142,942,1,1,1,1,0,1,0,1,0,0,0,0,0\n");
-    std::vector<std::string> settled = splitLines(readFor(fd, 0.8));
-    ASSERT_FALSE(settled.empty());
-    EXPECT_EQ(settled.back(), "V:140.0");
+    std::string settled;
+    ASSERT_TRUE(readUntil(fd, &settled, r, "the voltage to settle on the setpoint (\"V:140.0\")",
+                          [&] { return hasLine(settled, "V:140.0"); }));
 
     writeAll(fd, "140,500,35x0,111,142,942,1,1,1,1,0,1,0,1,0,0,0,0,0\n");
-    readFor(fd, 0.2);
+    ASSERT_TRUE(readUntil(fd, &settled, r, "the rejection of the frame with \"35x0\"",
+                          [&] { return contains(errOf(r), "bad frame: field 3"); }));
     close(fd);
-    usleep(300000);
+    // The device must have seen this open end before the next one begins.
+    ASSERT_TRUE(readUntil(-1, nullptr, r, "thcsim to see the line closed",
+                          [&] { return contains(outOf(r), "port: closed by the other side"); }));
 
     // A new open is a new connection: a frame without the configuration
     // first is reported, and the pending telemetry of the old one is gone.
-    fd = openLink(link, 2.0);
+    fd = openLink(r, link);
     ASSERT_GE(fd, 0);
     writeAll(fd, "100,500,3500,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
-    std::vector<std::string> again = splitLines(readFor(fd, 0.8));
-    ASSERT_FALSE(again.empty());
-    EXPECT_EQ(again.back(), "V:100.0");
+    std::string again;
+    ASSERT_TRUE(readUntil(fd, &again, r, "the voltage to settle on the new setpoint (\"V:100.0\")",
+                          [&] { return hasLine(again, "V:100.0"); }));
     close(fd);
 
     kill(r.pid, SIGTERM);
-    EXPECT_EQ(waitExit(&r, 5.0), 3) << "--strict with a rejected frame and a warning";
+    EXPECT_EQ(waitExit(&r), 3) << "--strict with a rejected frame and a warning";
     struct stat st;
     EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link must be removed at exit";
 
-    std::string out = slurp(r.dir + "/out"), err = slurp(r.dir + "/err");
+    std::string out = outOf(r), err = errOf(r);
     EXPECT_TRUE(contains(out, "cfg 3/12: CFG:READY,INVERTED\n")) << out;
     EXPECT_TRUE(contains(out, "cfg 12/12: CFG:SAVE -> saved: ready INVERTED, probe NORMAL")) << out;
     EXPECT_TRUE(contains(out, "frame 1: setpoint 140 V, start delay 500 ms, IHS 3500 steps"))
@@ -238,57 +388,79 @@ TEST(ThcsimSession, LinkedPtyFollowsFramesAcrossReconnects)
 
 TEST(ThcsimSession, DeviceModeSendsBrokenLinesGoesSilentAndNoticesHangup)
 {
-    int master, slave;
-    char name[256];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    // The slave stays open here too: a master whose slave is not open yet
-    // reads as hung up.
-    fcntl(master, F_SETFL, O_NONBLOCK);
-    SimRun r = start({name, "--rate", "100", "--malformed-every", "1", "--overlong-every", "3",
-                      "--silent-after", "0.6"});
-    std::string got = readFor(master, 0.5);
-    writeAll(master, "140,500,3500,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
-    std::string late = readFor(master, 0.6);
-    std::string quiet = readFor(master, 0.3);
-
-    // Every kind of broken line showed up between the good ones.
-    std::string all = got + late;
+    // Every kind of broken line shows up between the good ones.
+    DevicePty d;
+    ASSERT_TRUE(openDevicePty(&d));
+    SimRun r = start({d.name, "--rate", "100", "--malformed-every", "1", "--overlong-every", "3"});
     const std::string kinds[] = {
         "\nV:\n", "\n\r\n",    "\nV:abc\n",   "\nv:12.0\n", "\nV:-7.5\n",
         "\n\n",   "\nV:nan\n", "\nV:1e999\n", "\nV:0x1A\n", std::string("\n\x00\xff", 3),
         "\n\rV:"};
+    const std::string overlong = "\nV:999.0 " + std::string(300 - 8, 'X') + "\n";
+    std::string got;
+    readUntil(d.master, &got, r, "every kind of broken line and an overlong one", [&] {
+        for (const std::string &k : kinds)
+            if (!contains(got, k))
+                return false;
+        return contains(got, overlong);
+    });
     for (const std::string &k : kinds)
-        EXPECT_TRUE(contains(all, k)) << "missing \"" << k << "\" in " << all.size() << " bytes";
-    std::string overlong = "\nV:999.0 " + std::string(300 - 8, 'X') + "\n";
+        EXPECT_TRUE(contains(got, k)) << "missing \"" << k << "\" in " << got.size() << " bytes";
     EXPECT_TRUE(contains(got, overlong));
-    EXPECT_EQ(quiet, "") << "telemetry after --silent-after";
 
-    close(master); // the line goes away under the device
-    close(slave);
-    EXPECT_EQ(waitExit(&r, 5.0), 1) << "a device that hangs up is an I/O failure";
-    std::string out = slurp(r.dir + "/out"), err = slurp(r.dir + "/err");
-    EXPECT_TRUE(contains(out, "silent: telemetry stopped after")) << out;
-    EXPECT_TRUE(contains(out, "frame 1: setpoint 140 V")) << out;
-    EXPECT_TRUE(contains(err, "the device hung up")) << err;
+    kill(r.pid, SIGTERM);
+    EXPECT_EQ(waitExit(&r), 0);
+    close(d.master);
+    close(d.slave);
+
+    // Silent after the time given, it still receives, and it notices the
+    // line go away (while silent, by reading: no write comes first).
+    DevicePty q;
+    ASSERT_TRUE(openDevicePty(&q));
+    SimRun s = start({q.name, "--rate", "100", "--malformed-every", "1", "--overlong-every", "3",
+                      "--silent-after", "0.3"});
+    std::string before;
+    ASSERT_TRUE(readUntil(q.master, &before, s, "the silence (\"silent:\" on thcsim's stdout)",
+                          [&] { return contains(outOf(s), "silent: telemetry stopped after"); }));
+    // thcsim writes out what it has queued before it reads again, so once a
+    // frame sent now is reported every byte it sent before is in the pty, and
+    // drain() reads them all.
+    writeAll(q.master, "140,500,3500,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
+    ASSERT_TRUE(readUntil(q.master, &before, s, "the frame sent after the silence (\"frame 1:\")",
+                          [&] { return contains(outOf(s), "frame 1: setpoint 140 V"); }));
+    drain(q.master, &before);
+    // No telemetry after the silence: nothing may come in 0.3 s. A loaded
+    // machine can only make this pass more easily, never fail it, as nothing
+    // sent before the silence is left to come.
+    EXPECT_EQ(readFor(q.master, 0.3), "") << "telemetry after --silent-after";
+
+    close(q.master); // the line goes away under the device
+    close(q.slave);
+    EXPECT_EQ(waitExit(&s), 1) << "a device that hangs up is an I/O failure";
+    EXPECT_TRUE(contains(errOf(s), "the device hung up")) << errOf(s);
     std::filesystem::remove_all(r.dir);
+    std::filesystem::remove_all(s.dir);
 }
 
 TEST(ThcsimSession, HangupClosesTheLineAndRemovesTheLink)
 {
-    SimRun r = start({"--link", "@LINK", "--rate", "100", "--hangup-after", "0.8"});
+    // The test must open the link before the hang-up: from the start of
+    // thcsim that takes up to 0.09 s on a quiet machine, 0.13 s on a loaded
+    // one; it gets 2 s.
+    SimRun r = start({"--link", "@LINK", "--rate", "100", "--hangup-after", "2"});
     std::string link = r.dir + "/com7";
-    int fd = openLink(link, 5.0);
+    int fd = openLink(r, link);
     ASSERT_GE(fd, 0);
     bool hungUp = false;
-    std::string got = readFor(fd, 5.0, &hungUp);
-    EXPECT_TRUE(hungUp) << "the reader must see the line close";
+    std::string got = readFor(fd, hangGuard, &hungUp);
+    EXPECT_TRUE(hungUp) << "waited " << hangGuard << " s for the line to close; read " << shown(got)
+                        << "; " << runReport(r);
     EXPECT_FALSE(got.empty());
     close(fd);
-    EXPECT_EQ(waitExit(&r, 5.0), 0);
+    EXPECT_EQ(waitExit(&r), 0);
     struct stat st;
     EXPECT_NE(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(contains(slurp(r.dir + "/out"), "hangup: closing the line after"))
-        << slurp(r.dir + "/out");
+    EXPECT_TRUE(contains(outOf(r), "hangup: closing the line after")) << outOf(r);
     std::filesystem::remove_all(r.dir);
 }
 
@@ -297,16 +469,17 @@ TEST(ThcsimSession, LinkSetupAndBadArguments)
     char tmpl[] = "/tmp/thcsim-test-XXXXXX";
     std::string dir = mkdtemp(tmpl);
 
-    // A link left behind by a killed run is replaced.
+    // A link left behind by a killed run is replaced. (--duration only ends
+    // a run that the test fails to stop: it may be long.)
     std::string stale = dir + "/com8";
     ASSERT_EQ(symlink("/dev/pts/nonexistent", stale.c_str()), 0);
-    SimRun s = start({"--link", stale, "--duration", "3"});
-    int fd = openLink(stale, 5.0);
+    SimRun s = start({"--link", stale, "--duration", "600"});
+    int fd = openLink(s, stale);
     EXPECT_GE(fd, 0);
     if (fd >= 0)
         close(fd);
     kill(s.pid, SIGINT);
-    EXPECT_EQ(waitExit(&s, 5.0), 0);
+    EXPECT_EQ(waitExit(&s), 0);
     struct stat st;
 
     // A file that is not a link is left alone.
@@ -315,31 +488,28 @@ TEST(ThcsimSession, LinkSetupAndBadArguments)
         std::ofstream(file) << "keep me";
     }
     SimRun f = start({"--link", file});
-    EXPECT_EQ(waitExit(&f, 5.0), 1);
+    EXPECT_EQ(waitExit(&f), 1);
     EXPECT_EQ(slurp(file), "keep me");
-    EXPECT_TRUE(contains(slurp(f.dir + "/err"), "exists and is not a symlink"))
-        << slurp(f.dir + "/err");
+    EXPECT_TRUE(contains(errOf(f), "exists and is not a symlink")) << errOf(f);
 
     SimRun bad = start({"--rate", "fast"});
-    EXPECT_EQ(waitExit(&bad, 5.0), 2);
-    EXPECT_TRUE(contains(slurp(bad.dir + "/err"), "--rate wants a number"))
-        << slurp(bad.dir + "/err");
+    EXPECT_EQ(waitExit(&bad), 2);
+    EXPECT_TRUE(contains(errOf(bad), "--rate wants a number")) << errOf(bad);
 
     // A log that cannot be opened, or not written: no run, and no link left.
     std::vector<std::string> runDirs;
     for (const char *log : {"/nonexistent/dir/cut.csv", "/dev/full"}) {
         SimRun noLog = start({"--link", "@LINK", "--cut", "--cut-log", log});
         runDirs.push_back(noLog.dir);
-        EXPECT_EQ(waitExit(&noLog, 5.0), 1) << log;
-        std::string err = slurp(noLog.dir + "/err");
+        EXPECT_EQ(waitExit(&noLog), 1) << log;
+        std::string err = errOf(noLog);
         EXPECT_TRUE(contains(err, std::string("cannot write the cut log ") + log + ": ")) << err;
         EXPECT_NE(lstat((noLog.dir + "/com7").c_str(), &st), 0) << "the link must be removed";
     }
 
     SimRun missing = start({"/nonexistent/tty"});
-    EXPECT_EQ(waitExit(&missing, 5.0), 1);
-    EXPECT_TRUE(contains(slurp(missing.dir + "/err"), "cannot open /nonexistent/tty"))
-        << slurp(missing.dir + "/err");
+    EXPECT_EQ(waitExit(&missing), 1);
+    EXPECT_TRUE(contains(errOf(missing), "cannot open /nonexistent/tty")) << errOf(missing);
     runDirs.insert(runDirs.end(), {dir, s.dir, f.dir, bad.dir, missing.dir});
     for (const std::string &d : runDirs)
         std::filesystem::remove_all(d);
@@ -347,22 +517,34 @@ TEST(ThcsimSession, LinkSetupAndBadArguments)
 
 TEST(ThcsimSession, CutPlaysTheScriptAndLogsEveryLineSent)
 {
-    SimRun r = start({"--link",  "@LINK",      "--cuts",  "2",        "--rate",    "50",
-                      "--noise", "1",          "--phase", "idle=0.2", "--phase",   "pierce=0.1",
-                      "--phase", "settle=0.1", "--phase", "cut=0.2",  "--phase",   "corner=0.1",
-                      "--phase", "void=0.1",   "--phase", "off=0.1",  "--cut-log", "@DIR/cut.csv"});
-    int fd = openLink(r.dir + "/com7", 5.0);
+    SimRun r = start({"--link",    "@LINK",       "--cuts",  "2",          "--rate",  "50",
+                      "--summary", "0.1",         "--noise", "1",          "--phase", "idle=0.2",
+                      "--phase",   "pierce=0.1",  "--phase", "settle=0.1", "--phase", "cut=0.2",
+                      "--phase",   "corner=0.1",  "--phase", "void=0.1",   "--phase", "off=0.1",
+                      "--cut-log", "@DIR/cut.csv"});
+    int fd = openLink(r, r.dir + "/com7");
     ASSERT_GE(fd, 0);
     // The device cuts around the setpoint of the frames it receives.
     writeAll(fd, cfgLines);
     writeAll(fd, "100,500,3500,111,142,942,1,1,1,1,0,1,0,1,0,0,0,0,0\n");
-    std::vector<std::string> got = splitLines(readFor(fd, 4.0)); // 2 x 1.3 s of script
-    std::string after = readFor(fd, 0.3);
+    // All of the script, 2 x 1.3 s: as many lines as the first summary after
+    // the end of the cuts says were sent (by then they are all written).
+    std::string all;
+    long long sent = -1;
+    ASSERT_TRUE(readUntil(fd, &all, r, "a summary after \"cut: 2 cuts played\" and its lines", [&] {
+        sent = sentAfter(outOf(r), "cut: 2 cuts played");
+        return sent >= 0 && splitLines(all).size() >= static_cast<size_t>(sent);
+    }));
+    std::vector<std::string> got = splitLines(all);
+    // No telemetry after the last cut: nothing more may come in 0.3 s. A
+    // loaded machine can only make this pass more easily, never fail it, as
+    // every line sent has come.
+    std::string after = all.substr(all.rfind('\n') + 1) + readFor(fd, 0.3);
     close(fd);
     kill(r.pid, SIGTERM);
-    EXPECT_EQ(waitExit(&r, 5.0), 0);
+    EXPECT_EQ(waitExit(&r), 0);
     EXPECT_EQ(after, "") << "telemetry after the last cut";
-    std::string out = slurp(r.dir + "/out");
+    std::string out = outOf(r);
     EXPECT_TRUE(contains(out, "cut: 2 cuts played, telemetry stopped")) << out;
 
     // One row per line sent, in order, with the line as it went out.
