@@ -187,7 +187,7 @@ kit_demo() {
         --cut --cuts 1 --seed 7 --cut-log "$logs/thcsim-cut.csv" \
         >"$logs/thcsim.log" 2>"$logs/thcsim-err.log" &
     demo_sim_pid=$!
-    demo_wait_line '^ready:' 5 "$logs/thcsim.log" "$demo_sim_pid" \
+    demo_wait_line '^ready:' 60 "$logs/thcsim.log" "$demo_sim_pid" \
         || kit_die "thcsim did not start: $(cat "$logs/thcsim-err.log")"
     echo "    device: thcsim on a pty linked as COM$demo_port, one cut at twenty voltage lines a second"
     echo "    host: the plug-in's settings file ${ini##*/} names its cut log: ArcLog=C:\Mach3\cuts.csv"
@@ -196,7 +196,7 @@ kit_demo() {
         --plugin "C:\\Mach3\\PlugIns\\$THC_PLUGIN_NAME" --profile "C:\\Mach3\\$THC_PROFILE_NAME" \
         --port "COM$demo_port" --seconds "$demo_seconds") >"$logs/host.log" 2>&1 &
     demo_host_pid=$!
-    demo_wait_line '^(connected|error):' 60 "$logs/host.log" "$demo_host_pid" || true
+    demo_wait_line '^(connected|error):' 300 "$logs/host.log" "$demo_host_pid" || true
     demo_show_host "$logs/host.log" 1
     grep -q '^connected:' "$logs/host.log" \
         || kit_die "the demo host did not connect (log: $logs/host.log, device: $logs/thcsim.log)"
