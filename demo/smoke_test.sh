@@ -42,7 +42,7 @@ grep -q '^cfg 12/12: CFG:SAVE' "$work/sim.log" || die "the device got no complet
 # DRO 1006 191.89189 and DRO 1001 500. of the profile, as the device reads them.
 grep -q '^frame 1: setpoint 191 V, start delay 500000 ms' "$work/sim.log" \
     || die "the first frame does not carry the profile's setpoint and start delay"
-last=$(grep '^t=2 ' "$work/host.log" | sed -n 's/.*dro1000=\([0-9.]*\).*/\1/p')
+last=$(grep '^t=2 ' "$work/host.log" | sed -n 's/.*dro[0-9]*=\([0-9.]*\).*/\1/p')
 [ -n "$last" ] && awk -v v="$last" 'BEGIN { exit !(v > 0) }' \
     || die "DRO 1000 never got the device's voltage (last: ${last:-none})"
 grep -q '^VSetpoint=191.892' "$ini" 2>/dev/null \

@@ -3,6 +3,8 @@
 // a finite voltage of 0 or more.
 #include "fixture.h"
 
+#include "line_settings.h"
+
 #include <algorithm>
 #include <atomic>
 #include <clocale>
@@ -16,15 +18,6 @@
 namespace {
 
 using PluginBadInput = PluginHost;
-
-std::vector<double> voltagesSet()
-{
-    std::vector<double> volts;
-    for (const ThcHostCall &c : thcHostLog())
-        if (c.kind == ThcHostCall::SetDRO)
-            volts.push_back(c.value);
-    return volts;
-}
 
 // Fixed pseudo-random bytes (a plain LCG) without the ones in `avoid`.
 std::string noise(size_t n, unsigned seed, const std::string &avoid = "")
@@ -149,7 +142,7 @@ TEST_F(PluginBadInput, TelemetryStreamOnlyWellFormedReadingsReachDro1000)
     for (const ThcHostCall &c : thcHostLog()) {
         if (c.kind != ThcHostCall::SetDRO)
             continue;
-        EXPECT_EQ(c.number, 1000);
+        EXPECT_EQ(c.number, droArcVoltage);
         EXPECT_TRUE(std::isfinite(c.value) && c.value >= 0) << c.value;
     }
     ASSERT_EQ(got.size(), expected.size()) << ::testing::PrintToString(got);
@@ -169,8 +162,8 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
     deviceRead(device);
     thcHostClearLog();
 
-    // Lines of 48 bytes, line i reading i + 0.5 volts; 19200 baud carries
-    // 1920 bytes a second, 40 such lines.
+    // Lines of 48 bytes, line i reading i + 0.5 volts, as many a second as
+    // the line carries.
     const size_t lineSize = 48;
     auto line = [&](int i) {
         char buf[64];
@@ -187,7 +180,7 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
         size_t sent = 0;
         DWORD start = GetTickCount();
         while (!stop) {
-            size_t owed = static_cast<size_t>(GetTickCount() - start) * 1920 / 1000;
+            size_t owed = static_cast<size_t>(GetTickCount() - start) * lineBytesPerSecond / 1000;
             while (stream.size() < owed)
                 stream += line(next++);
             if (owed > sent) {
@@ -210,14 +203,14 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
         plugin.Update();
         DWORD took = GetTickCount() - t0;
         slowest = std::max(slowest, took);
-        shown.push_back(thcHostDro(1000));
+        shown.push_back(thcHostDro(droArcVoltage));
         if (took < 100)
             Sleep(100 - took);
     }
     stop = true;
     writer.join();
     const int total = linesSent;
-    for (int i = 0; i < 50 && thcHostDro(1000) != total + 0.5; ++i)
+    for (int i = 0; i < 50 && thcHostDro(droArcVoltage) != total + 0.5; ++i)
         plugin.Update();
     printf("flood: %d lines, slowest Update %lu ms\n", total, static_cast<unsigned long>(slowest));
 
@@ -228,7 +221,7 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
     ASSERT_EQ(volts.size(), static_cast<size_t>(total));
     for (int i = 0; i < total; ++i)
         ASSERT_EQ(volts[i], i + 1.5) << i;
-    EXPECT_EQ(thcHostDro(1000), total + 0.5);
+    EXPECT_EQ(thcHostDro(droArcVoltage), total + 0.5);
     thcPumpMessages(150);
     EXPECT_EQ(status(), "OK - " + env("THC_PORT_PLUGIN"));
 }
@@ -339,7 +332,7 @@ TEST_F(PluginBadSettings, CommaLocaleInTheHostChangesNoNumber)
     // Telemetry: the voltage keeps its fraction.
     thcHandCallbacks(plugin, {true, false, true, false});
     ASSERT_TRUE(deviceSays("V:123.4 ARC\n"));
-    double volts = thcHostDro(1000);
+    double volts = thcHostDro(droArcVoltage);
     plugin.StopPlug();
     setlocale(LC_ALL, "C");
 
