@@ -5,9 +5,11 @@ set(THC_SCREENSET_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/screenset.txt)
 set(THC_SCREENSET_FILE "${THC_DIST_DIR}/${THC_SCREENSET_NAME}")
 set(THC_SCREENSET_PREVIEWS ${THC_DIST_DIR}/screens)
 
+# Written beside and renamed, so a refused source leaves no text behind.
 add_custom_command(
   OUTPUT ${THC_SCREENSET_TEXT}
-  COMMAND mapfill ${THC_SCREENSET_SOURCE} ${THC_SCREENSET_TEXT}
+  COMMAND sh -c "\"$0\" \"$1\" <\"$1\" >\"$2.tmp\" && mv \"$2.tmp\" \"$2\""
+          $<TARGET_FILE:mapfill> ${THC_SCREENSET_SOURCE} ${THC_SCREENSET_TEXT}
   DEPENDS mapfill ${THC_SCREENSET_SOURCE}
   COMMENT "Putting the interface map's numbers into the screen set's source"
   VERBATIM)
