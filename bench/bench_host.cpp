@@ -14,6 +14,8 @@
 //                                     restarts thcsim after each); checks that
 //                                     handles and heap end where they started
 //   thc_bench enum RUNS               time enumPorts over all 256 names
+//   thc_bench line                    the device's line: the bytes a second
+//                                     it carries, for the soak's device
 //
 // Prints "key=value" result lines for the driver script; exit status 1 with
 // a message on stderr when something cannot be set up.
@@ -28,8 +30,9 @@
 #include <vector>
 
 #include "host_session.h"
+#include "interface_map.h"
+#include "line_settings.h"
 #include "link_window.h"
-#include "protocol.h"
 #include "serial.h"
 #include "soak.h"
 #include "testhost.h"
@@ -70,9 +73,9 @@ int runUpdates(const char *dll, const char *port, double seconds, bool silent, c
     // Until the first voltage arrives: configuration sent, queue drained.
     double start = thcNowMs();
     double deadline = start + 5000;
-    while (!silent && thcHostDro(arcVoltageDro) == 0.0) {
+    while (!silent && thcHostDro(droArcVoltage) == 0.0) {
         if (thcNowMs() > deadline)
-            return fail("no voltage reached DRO 1000 within 5 s of connecting");
+            return fail("no voltage reached the arc voltage DRO within 5 s of connecting");
         plugin.Update();
         pumpUntil(thcNowMs() + updatePeriodMs);
     }
@@ -88,7 +91,7 @@ int runUpdates(const char *dll, const char *port, double seconds, bool silent, c
         double a = thcNowMs();
         plugin.Update();
         hold.push_back(thcNowMs() - a);
-        age.push_back(ageOf(thcHostDro(arcVoltageDro)));
+        age.push_back(ageOf(thcHostDro(droArcVoltage)));
         lines += countSetDro();
     }
     double finalAge = age.empty() ? 0.0 : age.back();
@@ -159,6 +162,10 @@ int main(int argc, char **argv)
             return fail("CYCLES 0..100000, UPDATES 1..10000000, HANGUPS 0..1000");
         return runSoak(argv[2], argv[3], cycles, updates, hangups);
     }
+    if (argc == 2 && strcmp(argv[1], "line") == 0) {
+        printf("line_bytes_per_s=%d\n", lineBytesPerSecond);
+        return 0;
+    }
     if (argc == 3 && strcmp(argv[1], "enum") == 0) {
         int runs = atoi(argv[2]);
         if (runs < 1 || runs > 1000)
@@ -169,6 +176,6 @@ int main(int argc, char **argv)
         stderr,
         "usage: thc_bench run DLL COMn SECONDS [silent] [arclog=FILE] | thc_bench soak DLL COMn "
         "CYCLES UPDATES HANGUPS |"
-        " thc_bench enum RUNS\n");
+        " thc_bench enum RUNS | thc_bench line\n");
     return 2;
 }

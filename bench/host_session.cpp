@@ -10,7 +10,7 @@
 #include "bounds.h"
 #include "ini_path.h"
 #include "link_window.h"
-#include "protocol.h"
+#include "interface_map.h"
 
 double percentile(std::vector<double> v, double p)
 {
@@ -47,7 +47,7 @@ int countSetDro()
 {
     int n = 0;
     for (const ThcHostCall &c : thcHostLog())
-        if (c.kind == ThcHostCall::SetDRO && c.number == arcVoltageDro)
+        if (c.kind == ThcHostCall::SetDRO && c.number == droArcVoltage)
             n++;
     thcHostClearLog();
     return n;

@@ -85,16 +85,19 @@ start_sim() { # rate (0: silent)
 
 value() { sed -n "s/^$1=//p" "$2" | tr -d '\r'; }
 
-# The soak's device: thcsim at about line speed (80 lines/s, every 5th
-# malformed, every 20th 300 bytes long: ~1900 of the line's 1920 bytes/s),
+# The soak's device: thcsim at about line speed, lines of about 24 bytes
+# (every 5th malformed, every 20th 300 bytes long) as many a second as the
+# line carries (thc_bench tells its bytes a second from the line settings),
 # hanging up after 4 s each time and back 0.3 s later, until the soak ends.
 run_soak() {
-    local done="$logs/soak.done" pidfile="$logs/soak-thcsim.pid" loop rc=0
+    local done="$logs/soak.done" pidfile="$logs/soak-thcsim.pid" loop rc=0 line_bytes
+    line_bytes=$(cmake/wine32-run.sh "$bench_exe" line | tr -d '\r' | sed -n 's/^line_bytes_per_s=//p')
+    [ -n "$line_bytes" ] || kit_die "thc_bench did not tell the line's bytes a second"
     rm -f "$done" "$pidfile" "$logs"/soak-thcsim.*
     (
         while [ ! -e "$done" ]; do
             rm -f "$link"
-            "$thcsim" --link "$link" --rate 80 --noise 2 --malformed-every 5 --overlong-every 20 \
+            "$thcsim" --link "$link" --rate $((line_bytes / 24)) --noise 2 --malformed-every 5 --overlong-every 20 \
                 --hangup-after 4 --changes-only >>"$logs/soak-thcsim.out" 2>>"$logs/soak-thcsim.err" &
             echo $! >"$pidfile"
             wait $! || true

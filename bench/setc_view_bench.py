@@ -6,7 +6,8 @@ page and how long setc, the browser's opening, a search and the table take.
     /usr/bin/python3 bench/setc_view_bench.py [SETC [SET]]
 
 SETC and SET default to dist/tools/setc and the shipped set in dist/ (run
-./run.sh build first). Needs chromium, chromium-driver and python3-selenium
+./run.sh build first; THC_BUILD and THC_DIST as for ./test.sh), the set's
+file name as the build's payload-names.sh gives it. Needs chromium, chromium-driver and python3-selenium
 (./test.sh installs them)."""
 
 import os
@@ -82,10 +83,27 @@ def timed(command):
     return time.perf_counter() - t
 
 
+def folder(variable, default):
+    path = os.environ.get(variable) or os.path.join(ROOT, default)
+    return path if os.path.isabs(path) else os.path.join(ROOT, path)
+
+
+def payload_name(variable):
+    """A payload file name as the root CMakeLists.txt defines it, from the
+    payload-names.sh that the native build writes."""
+    names = os.path.join(folder("THC_BUILD", "build"), "native", "payload-names.sh")
+    with open(names, encoding="utf-8") as f:
+        for line in f:
+            key, _, value = line.strip().partition("=")
+            if key == variable:
+                return value.strip("'")
+    raise SystemExit(f"{names} names no {variable}: build first (./run.sh build)")
+
+
 def main(argv):
-    setc = argv[0] if argv else os.path.join(ROOT, "dist", "tools", "setc")
-    shipped = argv[1] if len(argv) > 1 else os.path.join(
-        ROOT, "dist", "PLASMA tubos y perfiles thc.set")
+    dist = folder("THC_DIST", "dist")
+    setc = argv[0] if argv else os.path.join(dist, "tools", "setc")
+    shipped = argv[1] if len(argv) > 1 else os.path.join(dist, payload_name("THC_SCREENSET_NAME"))
     work = tempfile.mkdtemp(prefix="setc-view-bench-")
     text = os.path.join(work, "shipped.txt")
     subprocess.run([setc, "decompile", shipped, text], check=True)

@@ -14,7 +14,7 @@
 #include "host_session.h"
 #include "io_timing.h"
 #include "link_window.h"
-#include "protocol.h"
+#include "interface_map.h"
 #include "testhost.h"
 
 namespace {
@@ -126,7 +126,7 @@ UpdateParts partsOf(double start, double end, bool firstAfterConnect, const IoTi
     for (const ThcHostCall &c : log) {
         if (c.kind == ThcHostCall::GetDRO || c.kind == ThcHostCall::GetLED)
             lastAsk = c.ms;
-        if (c.kind == ThcHostCall::SetDRO && c.number == arcVoltageDro)
+        if (c.kind == ThcHostCall::SetDRO && c.number == droArcVoltage)
             p.lines++;
     }
     p.beforeSettings = firstAsk - start;

@@ -75,7 +75,7 @@ demo_line() { # t sim-log host-log
     local t=$1 frame host dro got
     frame=$(grep '^frame [0-9]*: ' "$2" | tail -1 || true)
     host=$(grep "^t=$t " "$3" | tail -1 | tr -d '\r' || true)
-    dro=$(printf '%s' "$host" | sed -n 's/.*dro1000=\([-0-9.]*\).*/\1/p')
+    dro=$(printf '%s' "$host" | sed -n 's/.*dro[0-9]*=\([-0-9.]*\).*/\1/p')
     got=$(printf '%s\n' "$frame" | awk '
         function num(s, key,   i, rest) {
             i = index(s, key)

@@ -82,8 +82,16 @@ wine_session_start() {
         # log file, not into the test output.
         wineserver -p >"$THC_WINE_DIR/wineserver.log" 2>&1
         wineboot -i >/dev/null 2>&1 || true
+        wine_draw_frames wine
     )
     wine32_session_start
+}
+
+# No window manager runs on the display: Wine draws the windows' frames and
+# captions itself, so a picture of a window shows them as the operator sees
+# them (docs/link-window.png). Run inside the prefix's environment.
+wine_draw_frames() { # wine command
+    "$@" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
 }
 
 # 32-bit programs: the machine's own Wine if it passes the probe (a 32-bit
@@ -105,6 +113,7 @@ wine32_session_start() {
         mkdir -p "$WINEPREFIX"
         wine32 wineserver -p >"$THC_WINE_DIR/wineserver32.log" 2>&1
         wine32 wineboot -i >/dev/null 2>&1 || true
+        wine_draw_frames wine32 wine
     )
     out=$(wine32_env_load; wine32 wine "$probe" 2>&1) && [ "${out#ok}" != "$out" ] ||
         kit_die "the 32-bit test bed cannot run the probe: $out"

@@ -59,7 +59,7 @@ wait_sim_line '^cfg 12/12: CFG:SAVE' "the device to get a complete configuration
 wait_sim_line '^frame 1: ' "the device to get a frame"
 grep -q '^frame 1: setpoint 191 V, start delay 500000 ms' "$work/sim.log" \
     || die "the first frame does not carry the profile's setpoint and start delay"
-last=$(grep '^t=[0-9]* ' "$work/host.log" | tail -1 | sed -n 's/.*dro1000=\([0-9.]*\).*/\1/p')
+last=$(grep '^t=[0-9]* ' "$work/host.log" | tail -1 | sed -n 's/.*dro[0-9]*=\([0-9.]*\).*/\1/p')
 [ -n "$last" ] && awk -v v="$last" 'BEGIN { exit !(v > 0) }' \
     || die "DRO 1000 never got the device's voltage in $guard s (last: ${last:-none})"
 grep -q '^VSetpoint=191.892' "$ini" 2>/dev/null \

@@ -4,7 +4,7 @@
 // a COM port as the operator would and calls Update at 10 Hz, printing user
 // DRO 1000 (the arc voltage) once a second.
 #include "operator.h"
-#include "protocol.h"
+#include "interface_map.h"
 #include "testhost.h"
 #include "user_memory.h"
 
@@ -273,10 +273,10 @@ static int runDemo(const Args &a)
                         a.port, text.c_str());
                     for (int t = 1; t <= a.seconds; ++t) {
                         runHost(plugin, 1000, &nextUpdate);
-                        say("t=%d dro1000=%.1f status=\"%s\"", t, thcHostDro(arcVoltageDro),
-                            linkStatus(link).c_str());
+                        say("t=%d dro%d=%.1f status=\"%s\"", t, droArcVoltage,
+                            thcHostDro(droArcVoltage), linkStatus(link).c_str());
                         thcHostClearLog(); // the log is for tests; keep it from growing
-                        if (a.untilVoltage && thcHostDro(arcVoltageDro) > 0)
+                        if (a.untilVoltage && thcHostDro(droArcVoltage) > 0)
                             break;
                     }
                 }

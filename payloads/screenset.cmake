@@ -1,15 +1,24 @@
-# The THC screen set: compiled by setc from its text source, with one PNG
-# preview per page in dist/screens/.
+# The THC screen set: its text source names the user DROs and LEDs from the
+# interface map; mapfill puts the map's numbers in (THC_SCREENSET_TEXT) and
+# setc compiles that, with one PNG preview per page in dist/screens/.
 set(THC_SCREENSET_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/screenset.txt)
 set(THC_SCREENSET_FILE "${THC_DIST_DIR}/${THC_SCREENSET_NAME}")
 set(THC_SCREENSET_PREVIEWS ${THC_DIST_DIR}/screens)
 
+# Written beside and renamed, so a refused source leaves no text behind.
+add_custom_command(
+  OUTPUT ${THC_SCREENSET_TEXT}
+  COMMAND sh -c "\"$0\" \"$1\" <\"$1\" >\"$2.tmp\" && mv \"$2.tmp\" \"$2\""
+          $<TARGET_FILE:mapfill> ${THC_SCREENSET_SOURCE} ${THC_SCREENSET_TEXT}
+  DEPENDS mapfill ${THC_SCREENSET_SOURCE}
+  COMMENT "Putting the interface map's numbers into the screen set's source"
+  VERBATIM)
 add_custom_command(
   OUTPUT "${THC_SCREENSET_FILE}"
   COMMAND ${CMAKE_COMMAND} -E make_directory ${THC_DIST_DIR}
-  COMMAND setc compile ${THC_SCREENSET_SOURCE} "${THC_SCREENSET_FILE}"
+  COMMAND setc compile ${THC_SCREENSET_TEXT} "${THC_SCREENSET_FILE}"
   COMMAND setc check "${THC_SCREENSET_FILE}"
-  DEPENDS setc ${THC_SCREENSET_SOURCE}
+  DEPENDS setc ${THC_SCREENSET_TEXT}
   COMMENT "Compiling the screen set"
   VERBATIM)
 add_custom_command(

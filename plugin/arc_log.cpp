@@ -1,12 +1,37 @@
 #include "arc_log.h"
 
-#include "serial.h"
+#include "arc_log_format.h"
+#include "bounds.h"
+#include "settings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-ArcLog arcLog = {"", arcLogMaxBytes, INVALID_HANDLE_VALUE, 0, "", 0, 0, 0, "", "", 0, 0, 0};
+namespace {
+
+struct ArcLog {
+    char path[arcLogPathSize] = "";          // "" while no log is asked for
+    unsigned long maxBytes = arcLogMaxBytes; // the size at which the file is renamed
+    HANDLE file = INVALID_HANDLE_VALUE;      // open while a connection is logged
+    unsigned long fileBytes = 0;             // what the file holds
+    char pending[arcLogBufferSize] = "";     // rows gathered in this Update
+    size_t used = 0;
+    unsigned long loggedConnection = 0; // the connection whose rows are being written, 0 for none
+    LinkFacts link;                     // the link as it was last handed in
+    // This Update's time and frame, formatted once for all its rows.
+    DWORD updateTick = 0;
+    char updateTime[arcTimeSize] = "";
+    char updateSent[arcSentSize] = "";
+    DWORD lastWrite = 0;       // GetTickCount of the last write of the gathered rows
+    int stopped = 0;           // a failure ended the log until the settings are read again
+    volatile LONG problem = 0; // the failure's system code, for the window; 0 for none
+};
+
+// Brace-initialized, as the serial link is, so nothing runs at load.
+ArcLog arcLog = {};
+
+} // namespace
 
 // Every row of one Update carries the time the Update made its first row: the
 // clock is read once, not per row, and not at all in an Update without rows.
@@ -30,7 +55,7 @@ static void stampOnce()
 // A connection made on the window's thread after this Update's stamp counts from 0.
 static unsigned long msSinceOpen()
 {
-    LONG ms = static_cast<LONG>(arcLog.updateTick - serialLink.openedAt);
+    LONG ms = static_cast<LONG>(arcLog.updateTick - arcLog.link.openedAt);
     return ms > 0 ? static_cast<unsigned long>(ms) : 0;
 }
 
@@ -87,9 +112,9 @@ static void beginBlock()
 {
     if (arcLog.file == INVALID_HANDLE_VALUE && !openFile())
         return;
-    arcLog.loggedConnection = serialLink.connectionCount;
+    arcLog.loggedConnection = arcLog.link.connectionCount;
     add(arcLogHeader, static_cast<int>(strlen(arcLogHeader)));
-    addEvent(arcEventConnect, serialLink.comPort);
+    addEvent(arcEventConnect, arcLog.link.comPort);
 }
 
 static void endBlock(const char *event)
@@ -98,42 +123,19 @@ static void endBlock(const char *event)
     arcLog.loggedConnection = 0;
 }
 
-void configureArcLog(const char *name)
-{
-    char path[arcLogPathSize] = "";
-    if (name[0]) {
-        char host[arcLogPathSize] = "";
-        DWORD n = GetModuleFileNameA(nullptr, host, sizeof host);
-        if (n == 0 || n >= sizeof host)
-            host[0] = '\0';
-        if (char *slash = strrchr(host, '\\'))
-            *slash = '\0';
-        resolveArcLogPath(host, name, path, sizeof path);
-    }
-    if (strcmp(path, arcLog.path) == 0 && !arcLog.stopped)
-        return;
-    closeArcLog();
-    snprintf(arcLog.path, sizeof arcLog.path, "%s", path);
-    arcLog.stopped = 0;
-    // A smaller size for tests of the renaming.
-    char limit[24] = "";
-    DWORD n = GetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", limit, sizeof limit);
-    unsigned long max = n > 0 && n < sizeof limit ? strtoul(limit, nullptr, 10) : 0;
-    arcLog.maxBytes = max > 0 ? max : arcLogMaxBytes;
-}
-
 static bool active() { return arcLog.path[0] && !arcLog.stopped; }
 
-void arcLogBeforeUpdate()
+void arcLogBeforeUpdate(const LinkFacts &link)
 {
+    arcLog.link = link;
     if (!active())
         return;
     arcLog.updateTime[0] = '\0';
     // Closed or replaced from the window since the last Update.
     if (arcLog.loggedConnection &&
-        (!serialLink.connected || arcLog.loggedConnection != serialLink.connectionCount))
+        (!link.connected || arcLog.loggedConnection != link.connectionCount))
         endBlock(arcEventDisconnect);
-    if (serialLink.connected && !arcLog.loggedConnection)
+    if (link.connected && !arcLog.loggedConnection)
         beginBlock();
 }
 
@@ -143,7 +145,7 @@ void arcLogReading(double volts)
         return;
     stampOnce();
     if (!arcLog.updateSent[0])
-        formatArcSent(settings, arcLog.updateSent, sizeof arcLog.updateSent);
+        formatArcSent(currentSettings(), arcLog.updateSent, sizeof arcLog.updateSent);
     char row[arcRowSize];
     add(row, formatArcReading(msSinceOpen(), arcLog.updateTime, volts, arcLog.updateSent, row,
                               sizeof row));
@@ -190,11 +192,12 @@ static void writePending()
     arcLog.used = 0;
 }
 
-void arcLogAfterUpdate()
+void arcLogAfterUpdate(const LinkFacts &link)
 {
+    arcLog.link = link;
     if (!active())
         return;
-    if (arcLog.loggedConnection && !serialLink.connected)
+    if (arcLog.loggedConnection && !link.connected)
         endBlock(arcEventHangup); // only a failure closes the link inside Update
     // Rows go out in batches: at most once a second, or sooner when many
     // wait, and at once when a connection's block ends.
@@ -206,7 +209,8 @@ void arcLogAfterUpdate()
     }
 }
 
-void closeArcLog()
+// The open block ended, the gathered rows written and the file closed.
+static void endLog()
 {
     if (arcLog.loggedConnection) {
         stampUpdate();
@@ -216,6 +220,46 @@ void closeArcLog()
         writePending();
     closeFile();
     arcLog.used = 0;
+}
+
+// The log's file, named by the settings (may be ""): starts, moves or ends the log.
+static void configureArcLog(const char *name)
+{
+    char path[arcLogPathSize] = "";
+    if (name[0]) {
+        char host[arcLogPathSize] = "";
+        DWORD n = GetModuleFileNameA(nullptr, host, sizeof host);
+        if (n == 0 || n >= sizeof host)
+            host[0] = '\0';
+        if (char *slash = strrchr(host, '\\'))
+            *slash = '\0';
+        resolveArcLogPath(host, name, path, sizeof path);
+    }
+    if (strcmp(path, arcLog.path) == 0 && !arcLog.stopped)
+        return;
+    endLog();
+    snprintf(arcLog.path, sizeof arcLog.path, "%s", path);
+    arcLog.stopped = 0;
+    // A smaller size for tests of the renaming.
+    char limit[envNumberSize] = "";
+    DWORD n = GetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", limit, sizeof limit);
+    unsigned long max = n > 0 && n < sizeof limit ? strtoul(limit, nullptr, 10) : 0;
+    arcLog.maxBytes = max > 0 ? max : arcLogMaxBytes;
+}
+
+void loadArcLogSetting(const LinkFacts &link)
+{
+    arcLog.link = link;
+    // Not a setting of the device: read with the others, never written back.
+    char name[arcLogPathSize];
+    readSettingText(arcLogKey, name, sizeof name);
+    configureArcLog(name);
+}
+
+void closeArcLog(const LinkFacts &link)
+{
+    arcLog.link = link;
+    endLog();
 }
 
 unsigned long takeArcLogProblem()

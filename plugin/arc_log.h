@@ -5,40 +5,19 @@
 // of an Update, about once a second; a log that cannot be written stops and
 // says why, and the link goes on as if there were none.
 #pragma once
-#include "arc_log_format.h"
-#include "bounds.h"
+#include "serial.h"
 
-#include <windows.h>
-
-struct ArcLog {
-    char path[arcLogPathSize];      // "" while no log is asked for
-    unsigned long maxBytes;         // the size at which the file is renamed
-    HANDLE file;                    // open while a connection is logged
-    unsigned long fileBytes;        // what the file holds
-    char pending[arcLogBufferSize]; // rows gathered in this Update
-    size_t used;
-    unsigned long loggedConnection; // the connection whose rows are being written, 0 for none
-    // This Update's time and frame, formatted once for all its rows.
-    DWORD updateTick;
-    char updateTime[arcTimeSize];
-    char updateSent[arcSentSize];
-    DWORD lastWrite;       // GetTickCount of the last write of the gathered rows
-    int stopped;           // a failure ended the log until the settings are read again
-    volatile LONG problem; // the failure's system code, for the window; 0 for none
-};
-
-extern ArcLog arcLog;
-
-// The settings file's ArcLog value (may be ""): starts, moves or ends the log.
-void configureArcLog(const char *name);
+// The settings file's ArcLog value (SetProName, after the settings): starts,
+// moves or ends the log; `link` is the link as it stands.
+void loadArcLogSetting(const LinkFacts &link);
 // Update's first step: rows for what the window did since the last Update
-// (a connect, a disconnect).
-void arcLogBeforeUpdate();
+// (a connect, a disconnect), from the link as it stands now.
+void arcLogBeforeUpdate(const LinkFacts &link);
 // A reading that went to the arc voltage DRO in this Update.
 void arcLogReading(double volts);
 // Update's last step: a hang-up in this Update, then the rows to disk.
-void arcLogAfterUpdate();
+void arcLogAfterUpdate(const LinkFacts &link);
 // The plug-in stops or is unloaded: the open block is ended and the file closed.
-void closeArcLog();
+void closeArcLog(const LinkFacts &link);
 // Why the log stopped, once (a system error code), or 0.
 unsigned long takeArcLogProblem();

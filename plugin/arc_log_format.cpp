@@ -30,8 +30,8 @@ static bool add(char *buf, size_t size, size_t *len, const char *text)
 // that fit 64 bits (all a THC reports) the digits are made by hand from an
 // integer, far cheaper inside Update than the C runtime's formatting;
 // anything else goes the settings file's way.
-// The decimal digits of v, terminated, at the end of out[24].
-static const char *digitsOf(unsigned long long v, char (&out)[24], int atLeast = 1)
+// The decimal digits of v, terminated, at the end of out.
+static const char *digitsOf(unsigned long long v, char (&out)[digitsSize], int atLeast = 1)
 {
     char *p = out + sizeof out - 1;
     *p = '\0';
@@ -54,7 +54,7 @@ static bool addNumber(char *buf, size_t size, size_t *len, double value)
     long long m = llround(value * 1000.0);
     unsigned long long a =
         m < 0 ? 0ull - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
-    char whole[24], fraction[24];
+    char whole[digitsSize], fraction[digitsSize];
     return add(buf, size, len, m < 0 ? ",-" : ",") &&
            add(buf, size, len, digitsOf(a / 1000, whole)) && add(buf, size, len, ".") &&
            add(buf, size, len, digitsOf(a % 1000, fraction, 3));
@@ -62,7 +62,7 @@ static bool addNumber(char *buf, size_t size, size_t *len, double value)
 
 static bool addStart(char *buf, size_t size, size_t *len, unsigned long ms, const char *time)
 {
-    char digits[24];
+    char digits[digitsSize];
     return add(buf, size, len, digitsOf(ms, digits)) && add(buf, size, len, ",") &&
            add(buf, size, len, time);
 }
@@ -75,22 +75,42 @@ static int finish(bool ok, char *buf, size_t len)
     return ok ? static_cast<int>(len) : 0;
 }
 
+namespace {
+
+struct ArcColumn {
+    ArcColumnKind kind;
+    double Settings::*number;
+    int Settings::*flag;
+};
+
+#define THC_ARC_COLUMN(name, kind, number, flag) {kind, number, flag},
+constexpr ArcColumn arcColumns[] = {THC_ARC_COLUMNS(THC_ARC_COLUMN)};
+#undef THC_ARC_COLUMN
+
+// formatArcReading writes these three in this order before the frame's part.
+static_assert(arcColumns[0].kind == columnMs && arcColumns[1].kind == columnTime &&
+                  arcColumns[2].kind == columnVolts,
+              "a reading starts with ms, time and volts");
+
+} // namespace
+
 int formatArcSent(const Settings &sent, char *buf, size_t size)
 {
     if (size == 0)
         return 0;
     buf[0] = '\0';
     size_t len = 0;
-    bool ok = addNumber(buf, size, &len, sent.cfgVSetpoint) &&
-              addNumber(buf, size, &len, speedPercent(sent.cfgVelTHC)) &&
-              addNumber(buf, size, &len, speedPercent(sent.cfgVelProbe)) &&
-              addNumber(buf, size, &len, speedPercent(sent.cfgVelMinTHC));
-    const int flags[] = {sent.enableProbe, sent.enableArranca, sent.enableTransfer,
-                         sent.enableReturn, sent.enableTHC};
-    for (int flag : flags) {
-        char text[16];
-        snprintf(text, sizeof text, ",%d", flag);
-        ok = ok && add(buf, size, &len, text);
+    bool ok = true;
+    for (const ArcColumn &c : arcColumns) {
+        if (c.kind == columnNumber) {
+            ok = ok && addNumber(buf, size, &len, sent.*c.number);
+        } else if (c.kind == columnSpeed) {
+            ok = ok && addNumber(buf, size, &len, speedPercent(sent.*c.number));
+        } else if (c.kind == columnFlag) {
+            char text[flagTextSize];
+            snprintf(text, sizeof text, ",%d", sent.*c.flag);
+            ok = ok && add(buf, size, &len, text);
+        }
     }
     return finish(ok, buf, len);
 }

@@ -2,6 +2,7 @@
 // log (ArcLog=<file>). Pure formatting, no Win32, so every byte is tested
 // natively. Numbers use a full stop whatever the C runtime's locale.
 #pragma once
+#include "bounds.h"
 #include "setting_table.h"
 
 #include <cstddef>
@@ -9,17 +10,44 @@
 // The settings file's key that names the log; the plug-in never writes it.
 constexpr char arcLogKey[] = "ArcLog";
 
+// The columns of a reading in row order, one list for the header and the
+// rows (as frameFields is for the frame): the header's name, what fills the
+// column, and the setting it shows (as sent in the frame). A reading fills
+// its first three itself; the rest, the frame's part, is made once per
+// Update from the settings sent.
+#define THC_ARC_COLUMNS(X)                                            \
+    X(ms, columnMs, nullptr, nullptr)                                 \
+    X(time, columnTime, nullptr, nullptr)                             \
+    X(volts, columnVolts, nullptr, nullptr)                           \
+    X(setpoint, columnNumber, &Settings::cfgVSetpoint, nullptr)       \
+    X(velTHC, columnSpeed, &Settings::cfgVelTHC, nullptr)             \
+    X(velProbe, columnSpeed, &Settings::cfgVelProbe, nullptr)         \
+    X(velMinTHC, columnSpeed, &Settings::cfgVelMinTHC, nullptr)       \
+    X(enableProbe, columnFlag, nullptr, &Settings::enableProbe)       \
+    X(enableArranca, columnFlag, nullptr, &Settings::enableArranca)   \
+    X(enableTransfer, columnFlag, nullptr, &Settings::enableTransfer) \
+    X(enableReturn, columnFlag, nullptr, &Settings::enableReturn)     \
+    X(enableTHC, columnFlag, nullptr, &Settings::enableTHC)
+
+enum ArcColumnKind {
+    columnMs,     // ms since the connection opened
+    columnTime,   // the Update's time
+    columnVolts,  // the reading
+    columnNumber, // a setting as it is
+    columnSpeed,  // a speed as it went out: below 0 % or not a number as 0 %
+    columnFlag,   // an enable flag
+};
+
+// The columns' names, each after a comma; the header drops the first comma.
+#define THC_ARC_COLUMN_NAME(name, kind, number, flag) "," #name
+constexpr char arcColumnNames[] = THC_ARC_COLUMNS(THC_ARC_COLUMN_NAME) "\n";
+#undef THC_ARC_COLUMN_NAME
 // The first row of each connection's block.
-constexpr char arcLogHeader[] = "ms,time,volts,setpoint,velTHC,velProbe,velMinTHC,enableProbe,"
-                                "enableArranca,enableTransfer,enableReturn,enableTHC\n";
+constexpr const char *arcLogHeader = arcColumnNames + 1;
 // The third field of an event row, after a '#'.
 constexpr char arcEventConnect[] = "connect";
 constexpr char arcEventDisconnect[] = "disconnect"; // the operator or the host closed the link
 constexpr char arcEventHangup[] = "hangup";         // the device or the port failed
-
-// Room for one row of either kind, for the ISO time, and for the frame's part
-// of a reading.
-enum { arcRowSize = 320, arcTimeSize = 32, arcSentSize = 256 };
 
 // The host's clock as the rows give it.
 struct ClockTime {

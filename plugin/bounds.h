@@ -22,15 +22,32 @@ enum { portNameSize = 16, devicePathSize = 32, maxPortNumber = 256 };
 enum { listEntrySize = 32 };
 // The window's status line.
 enum { statusTextSize = 64 };
+// A menu bar item's text as the menu search fetches it; longer ones are not ours.
+enum { menuTextSize = 64 };
+
+// Texts for the device: the parameter frame (its longest form is 188 bytes,
+// so it is never cut), one configuration line, and the frame as the window
+// shows it (cut at 127 characters).
+enum { frameBufSize = 256, cfgLineBufSize = 128, readableBufSize = 128 };
 
 // The settings file: its path (the system's path limit), a value as read and
 // a number as written.
 enum { iniPathSize = 260, iniValueSize = 64, iniNumberSize = 32 };
+// Digits handed to the C runtime's number reader at once; a longer run is
+// cut. Far more than a double can tell apart.
+enum { numberTextSize = 512 };
+// A whole number as decimal digits: the 20 of the largest 64-bit value and
+// the terminator, with room to spare; one flag with its comma.
+enum { digitsSize = 24, flagTextSize = 16 };
+// A number from the environment (a test's smaller cut log size).
+enum { envNumberSize = 24 };
 
 // The cut log: its path, the rows one Update may gather (far more than the
 // lines maxBytesPerUpdate can bring), and the size at which the file is
 // renamed to "<file>.1" and a new one begun.
 enum { arcLogPathSize = 260, arcLogBufferSize = 32768 };
+// One row of either kind, its ISO time, and the frame's part of a reading.
+enum { arcRowSize = 320, arcTimeSize = 32, arcSentSize = 256 };
 // Gathered rows are written when this many wait, or this long after the
 // last write; the buffer holds far more than one Update can add on top.
 enum { arcLogWriteBytes = 8192, arcLogWriteMs = 1000 };

@@ -1,5 +1,7 @@
 #include "convert.h"
 
+#include "bounds.h"
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +25,9 @@ static bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-size_t decimalLength(const char *s, bool acceptComma)
+// Length of the decimal number at s, as parseDecimal takes it; 0 when s does
+// not start with one.
+static size_t decimalLength(const char *s, bool acceptComma)
 {
     size_t i = 0;
     if (s[i] == '+' || s[i] == '-')
@@ -60,10 +64,6 @@ size_t decimalLength(const char *s, bool acceptComma)
     return i;
 }
 
-// Digits handed to strtod at once; a longer run is cut. Far more than a
-// double can tell apart.
-static const size_t numberBufSize = 512;
-
 // The C runtime's decimal point now; '.' when it has none of one byte.
 static char runtimePoint()
 {
@@ -81,7 +81,7 @@ double parseDecimal(const char *s, bool acceptComma, bool *found)
         return 0.0;
     // strtod only knows the runtime's point: hand it the number with that
     // point in place of ours. Nothing else in the grammar depends on locale.
-    char number[numberBufSize];
+    char number[numberTextSize];
     if (len >= sizeof number)
         len = sizeof number - 1; // a longer run of digits is cut, not overrun
     memcpy(number, s, len);

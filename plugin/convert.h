@@ -9,15 +9,11 @@
 // limits and NaN gives 0, so no input makes the conversion undefined.
 int truncToInt32(double value);
 
-// Length of the decimal number at s: optional sign, digits with an optional
-// fraction, optional exponent (e/E, optional sign, digits). The fraction
-// follows a full stop, or a comma too when acceptComma is set. 0 when s does
-// not start with such a number; no "inf", "nan" or hexadecimal.
-size_t decimalLength(const char *s, bool acceptComma);
-
-// The number at s after leading blanks, as decimalLength takes it; *found
-// tells whether there was one (the result is then 0). Out-of-range values
-// give +-HUGE_VAL or 0, as strtod does.
+// The number at s after leading blanks: optional sign, digits with an
+// optional fraction, optional exponent (e/E, optional sign, digits); the
+// fraction follows a full stop, or a comma too when acceptComma is set. No
+// "inf", "nan" or hexadecimal. *found tells whether there was one (the
+// result is then 0). Out-of-range values give +-HUGE_VAL or 0, as strtod does.
 double parseDecimal(const char *s, bool acceptComma, bool *found);
 
 // "%.3f" with a full stop; when three decimals do not fit in size - 1

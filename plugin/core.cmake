@@ -10,5 +10,6 @@ add_library(thc_plugin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/setting_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/arc_log_format.cpp)
 target_include_directories(thc_plugin_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(thc_plugin_core PUBLIC thc_interface)
 target_compile_options(thc_plugin_core PRIVATE -fno-exceptions -fno-rtti)
 target_link_libraries(thc_plugin_core PRIVATE thc_warnings)

@@ -1,6 +1,7 @@
 // The plug-in's entry points as the host calls them, the DLL entry and the
 // "PlugIn Control" menu entry. Names and calling convention are the host's.
 #include "arc_log.h"
+#include "bounds.h"
 #include "host.h"
 #include "protocol.h"
 #include "serial.h"
@@ -12,12 +13,15 @@
 #include <cstdlib>
 #include <cstring>
 
-HostLink host = {};
+// What the host handed over; changed only by the entry points below.
+static HostLink host = {};
 
-void releaseProfileName(HostLink &h)
+// Lets go of the profile name; the callbacks and the menu id stay, since the
+// host hands them over only once.
+static void releaseProfileName()
 {
-    free(h.ProfileName);
-    h.ProfileName = nullptr;
+    free(host.ProfileName);
+    host.ProfileName = nullptr;
 }
 
 static const char pluginName[] = "THC-Doranix-V5.0.0.0";
@@ -30,9 +34,6 @@ static char *copyText(const char *text)
         memcpy(copy, text, len + 1);
     return copy;
 }
-
-// Room for a menu bar item's text; longer ones are not ours.
-static const int menuTextSize = 64;
 
 // Appends our entry to the host's "PlugIn Control" menu, when there is one.
 static void addMenuEntry()
@@ -70,11 +71,11 @@ static void shutdownPlugin(bool unloading)
     if (!unloading)
         saveSettings();
     serialClose();
-    closeArcLog();
+    closeArcLog(serialFacts());
     closeLinkWindow(unloading);
     if (unloading)
         UnregisterClassA(linkWindowClass, GetModuleHandleA(nullptr));
-    releaseProfileName(host);
+    releaseProfileName();
 }
 
 extern "C" {
@@ -103,10 +104,10 @@ int __cdecl InitControl() { return 1; }
 
 const char *__cdecl SetProName(const char *name)
 {
-    releaseProfileName(host);
+    releaseProfileName();
     host.ProfileName = name ? copyText(name) : nullptr;
-    fixIniPath();
-    loadSettings();
+    loadSettings(host.ProfileName);
+    loadArcLogSetting(serialFacts());
     return pluginName;
 }
 
@@ -129,9 +130,9 @@ void __cdecl Notify(int id)
 
 void __cdecl Update()
 {
-    arcLogBeforeUpdate();
-    sendFrame();
-    arcLogAfterUpdate();
+    arcLogBeforeUpdate(serialFacts());
+    sendFrame(host);
+    arcLogAfterUpdate(serialFacts());
 }
 
 void __cdecl StopPlug() { shutdownPlugin(false); }

@@ -1,12 +1,11 @@
 // Texts sent to the THC device and shown in the link window. Pure formatting,
 // no Win32, so every byte of them is unit-tested natively.
 #pragma once
+#include "bounds.h"
 #include "setting_table.h"
 
 #include <cstddef>
 
-// Buffer sizes the callers use.
-enum { frameBufSize = 256, readableBufSize = 128, cfgLineBufSize = 128 };
 // Lines of the configuration sequence, "CFG:SAVE" being the last.
 enum { cfgLineCount = 12 };
 // Fields of the parameter frame.

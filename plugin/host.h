@@ -12,22 +12,17 @@ typedef void(__cdecl *SetLEDFn)(int led, int on);
 typedef void(__cdecl *CodeFn)(const char *text);
 }
 
-// The host's side of the plug-in. Each callback is null until handed over,
-// and a null switches off the calls that need it.
+// The host's side of the plug-in, kept by exports.cpp, which alone changes
+// it; the protocol step is handed it. Each callback is null until handed
+// over, and a null switches off the calls that need it.
 struct HostLink {
-    DoButtonFn DoButton;
-    GetMenuRangeFn GetMenuRange;
-    GetDROFn GetDRO;
-    SetDROFn SetDRO;
-    GetLEDFn GetLED;
-    SetLEDFn SetLED;
-    CodeFn Code;
-    char *ProfileName; // the profile name last given to SetProName (heap copy), or null
-    int menuStart;     // command id of our "PlugIn Control" entry; 0 while none was obtained
+    DoButtonFn DoButton = nullptr;
+    GetMenuRangeFn GetMenuRange = nullptr;
+    GetDROFn GetDRO = nullptr;
+    SetDROFn SetDRO = nullptr;
+    GetLEDFn GetLED = nullptr;
+    SetLEDFn SetLED = nullptr;
+    CodeFn Code = nullptr;
+    char *ProfileName = nullptr; // the profile name last given to SetProName (heap copy), or null
+    int menuStart = 0; // command id of our "PlugIn Control" entry; 0 while none was obtained
 };
-
-extern HostLink host;
-
-// Lets go of the profile name; the callbacks and the menu id stay, since the
-// host hands them over only once.
-void releaseProfileName(HostLink &h);

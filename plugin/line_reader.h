@@ -4,8 +4,8 @@
 #include "bounds.h"
 
 struct LineAssembler {
-    char rbuf[lineBufSize]; // bytes of the line being gathered
-    int rpos;               // where the next byte goes, 0 to maxLineLen
+    char rbuf[lineBufSize] = {}; // bytes of the line being gathered
+    int rpos = 0;                // where the next byte goes, 0 to maxLineLen
 };
 
 // Takes one received byte. On a line feed copies the gathered line, terminated

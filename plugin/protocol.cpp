@@ -1,28 +1,66 @@
 #include "protocol.h"
 
 #include "arc_log.h"
+#include "bounds.h"
 #include "frame_format.h"
-#include "host.h"
+#include "interface_map.h"
 #include "serial.h"
+#include "settings.h"
 #include "voltage.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+namespace {
+
+// What the device said last.
+struct Telemetry {
+    char lastTelemetry[telemetryBufSize] = ""; // last non-empty line, without its line feed
+    int lastTelemetryLen = 0;
+};
 
 Telemetry telemetry = {};
 
-void sendCFG()
+// Where the arc voltage goes, for takeLine, which the link calls back.
+SetDROFn setArcVoltage = nullptr;
+
+} // namespace
+
+int lastTelemetryLine(char *buf, size_t size)
 {
-    if (serialLink.cfgSent == 1 || !serialLink.connected)
+    if (size == 0)
+        return 0;
+    snprintf(buf, size, "%s", telemetry.lastTelemetry);
+    return telemetry.lastTelemetryLen;
+}
+
+// The twelve "CFG:" lines, once per connection.
+static void sendCFG()
+{
+    if (serialCfgSent())
         return;
     // Marked first: a sequence cut short by a failed write is not repeated on
     // this connection.
-    serialLink.cfgSent = 1;
+    serialMarkCfgSent();
+    Settings s = currentSettings();
     char line[cfgLineBufSize];
     for (int i = 0; i < cfgLineCount; ++i) {
-        formatCfgLine(i, settings, line, sizeof line);
+        formatCfgLine(i, s, line, sizeof line);
         serialWrite(line);
     }
+}
+
+static void readHostValues(const HostLink &host)
+{
+    refreshSettingsFromHost(host.GetDRO, host.GetLED);
+}
+
+static void writeParameterFrame()
+{
+    char frame[frameBufSize];
+    formatFrame(currentSettings(), frame, sizeof frame);
+    serialWrite(frame);
 }
 
 static void takeLine(const char *line)
@@ -35,25 +73,24 @@ static void takeLine(const char *line)
     // the DRO as it was.
     if (!std::isfinite(volts) || volts < 0.0)
         return;
-    if (host.SetDRO)
-        host.SetDRO(arcVoltageDro, volts);
+    if (setArcVoltage)
+        setArcVoltage(droArcVoltage, volts);
     arcLogReading(volts);
 }
 
-void sendFrame()
+// The lines that have already arrived, each in turn.
+static void takeTelemetry(const HostLink &host)
 {
-    if (!serialLink.connected)
+    setArcVoltage = host.SetDRO;
+    serialTakeLines(takeLine);
+}
+
+void sendFrame(const HostLink &host)
+{
+    if (!serialConnected())
         return;
     sendCFG();
-    readHostSettings(settings, host.GetDRO, host.GetLED);
-
-    char frame[frameBufSize];
-    formatFrame(settings, frame, sizeof frame);
-    serialWrite(frame);
-
-    // Only what already waits: on a silent line no read is made at all. A
-    // failed query closes the link.
-    unsigned long queued = 0;
-    if (serialQueued(&queued))
-        drainQueue(serialLink.reader, queued, serialRead, takeLine);
+    readHostValues(host);
+    writeParameterFrame();
+    takeTelemetry(host);
 }

@@ -1,21 +1,16 @@
-// The exchange with the THC device on every host Update.
+// The exchange with the THC device on every host Update. protocol.cpp owns
+// what the device said last; the window reads it through here.
 #pragma once
-#include "bounds.h"
+#include "host.h"
 
-// The user DRO that shows the arc voltage the device reports.
-enum { arcVoltageDro = 1000 };
+#include <cstddef>
 
-// What the device said last. It outlives connections: the window shows it
-// until a new line replaces it.
-struct Telemetry {
-    char lastTelemetry[telemetryBufSize]; // last non-empty line, without its line feed
-    int lastTelemetryLen;
-};
+// One protocol step, the body of Update: the configuration when due, the
+// host's values in, one frame out, then the telemetry that has already
+// arrived. Does nothing while no port is open.
+void sendFrame(const HostLink &host);
 
-extern Telemetry telemetry;
-
-// One protocol step: configuration when due, host values in, one frame out,
-// then the telemetry bytes that have already arrived.
-void sendFrame();
-// The twelve "CFG:" lines, once per connection.
-void sendCFG();
+// The last non-empty line the device sent, without its line feed, into buf
+// (size bytes, cut to fit): its length, 0 while none came. It outlives
+// connections: the window shows it until a new line replaces it.
+int lastTelemetryLine(char *buf, size_t size);

@@ -1,22 +1,56 @@
 #include "serial.h"
 
-#include "line_settings.h"
+#include "line_dcb.h"
 
 #include <cstdio>
 #include <cstring>
 
-SerialLink serialLink = {INVALID_HANDLE_VALUE, "", 0, 0, {}, 0, 0, dropNone};
+namespace {
 
-void startConnection(SerialLink &link, HANDLE port)
+// One connection and what it carries. A new connection starts from
+// startConnection, so nothing of an earlier one (a cut line, the
+// configuration flag) leaks into it.
+struct SerialLink {
+    HANDLE hSerial = INVALID_HANDLE_VALUE; // the open port
+    char comPort[portNameSize] = "";       // the port last asked for, such as "COM3"
+    int connected = 0;                     // 1 exactly while hSerial is valid
+    int cfgSent = 0;                       // the configuration sequence went out on this connection
+    LineAssembler reader = {};             // the received line being gathered
+    unsigned long connectionCount = 0;     // connections opened so far; names the current one
+    DWORD openedAt = 0;                    // GetTickCount when it opened
+    // A LinkDrop, set by Update's thread and taken by the window's.
+    volatile LONG dropReason = dropNone;
+};
+
+// Brace-initialized, so the initial values lie in the DLL's data (the
+// invalid handle is no constant expression) rather than being set at load.
+SerialLink serialLink = {};
+
+} // namespace
+
+// What a new connection on the open `port` starts with; the port name is kept.
+static void startConnection(HANDLE port)
 {
-    link.hSerial = port;
-    link.connected = 1;
-    link.cfgSent = 0; // a new connection gets the configuration sequence again
-    link.reader = {}; // a line cut by the last hang-up is not this one's
-    link.connectionCount++;
-    link.openedAt = GetTickCount();
-    link.dropReason = dropNone;
+    serialLink.hSerial = port;
+    serialLink.connected = 1;
+    serialLink.cfgSent = 0; // a new connection gets the configuration sequence again
+    serialLink.reader = {}; // a line cut by the last hang-up is not this one's
+    serialLink.connectionCount++;
+    serialLink.openedAt = GetTickCount();
+    serialLink.dropReason = dropNone;
 }
+
+LinkFacts serialFacts()
+{
+    LinkFacts facts;
+    facts.connected = serialLink.connected;
+    memcpy(facts.comPort, serialLink.comPort, sizeof facts.comPort);
+    facts.connectionCount = serialLink.connectionCount;
+    facts.openedAt = serialLink.openedAt;
+    return facts;
+}
+
+int serialConnected() { return serialLink.connected; }
 
 static void devicePath(const char *name, char *path, size_t size)
 {
@@ -98,7 +132,7 @@ int serialOpen(const char *name)
     }
     if (h == INVALID_HANDLE_VALUE)
         return 0; // GetLastError still holds the failure's code for the caller
-    startConnection(serialLink, h);
+    startConnection(h);
     return 1;
 }
 
@@ -130,7 +164,10 @@ void serialWrite(const char *text)
         dropLink(dropShortWrite); // timed out part-way: the device takes no more
 }
 
-int serialRead(char *buf, int size)
+// Reads what the driver already holds, at most size bytes, without waiting:
+// the count, 0 when nothing was there, when closed, or when the read failed
+// (which closes the link).
+static int serialRead(char *buf, int size)
 {
     if (serialLink.hSerial == INVALID_HANDLE_VALUE || size <= 0)
         return 0;
@@ -142,7 +179,10 @@ int serialRead(char *buf, int size)
     return static_cast<int>(got); // 0: the driver held nothing after all
 }
 
-int serialQueued(unsigned long *queued)
+// Bytes waiting in the driver's receive queue, without waiting, into *queued;
+// clears a line error. 0 when closed, or when the query failed (which closes
+// the link).
+static int serialQueued(unsigned long *queued)
 {
     *queued = 0;
     if (serialLink.hSerial == INVALID_HANDLE_VALUE)
@@ -159,6 +199,17 @@ int serialQueued(unsigned long *queued)
     *queued = stat.cbInQue;
     return 1;
 }
+
+void serialTakeLines(TakeLineFn takeLine)
+{
+    unsigned long queued = 0;
+    if (serialQueued(&queued))
+        drainQueue(serialLink.reader, queued, serialRead, takeLine);
+}
+
+int serialCfgSent() { return serialLink.cfgSent; }
+
+void serialMarkCfgSent() { serialLink.cfgSent = 1; }
 
 LinkDrop takeLinkDrop()
 {

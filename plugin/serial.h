@@ -1,4 +1,5 @@
 // The serial link to the THC device: one COM port at a time, synchronous I/O.
+// serial.cpp owns the link's state; everyone else asks through these functions.
 #pragma once
 #include "bounds.h"
 #include "line_reader.h"
@@ -11,25 +12,17 @@ enum LinkDrop {
     dropShortWrite, // the port took only part of a line: the device stopped reading
 };
 
-// One connection and what it carries. A new connection starts from
-// startConnection, so nothing of an earlier one (a cut line, the
-// configuration flag) leaks into it.
-struct SerialLink {
-    HANDLE hSerial;                // the open port, or INVALID_HANDLE_VALUE
-    char comPort[portNameSize];    // the port last asked for, such as "COM3"
-    int connected;                 // 1 exactly while hSerial is valid
-    int cfgSent;                   // the configuration sequence went out on this connection
-    LineAssembler reader;          // the received line being gathered
-    unsigned long connectionCount; // connections opened so far; names the current one
-    DWORD openedAt;                // GetTickCount when it opened
-    // A LinkDrop, set by Update's thread and taken by the window's.
-    volatile LONG dropReason;
+// What the rest of the plug-in knows of the link, as it stands when asked.
+// The link itself, and all that a connection carries, is serial.cpp's own.
+struct LinkFacts {
+    int connected = 0;                 // a port is open
+    char comPort[portNameSize] = "";   // the port last asked for, such as "COM3"
+    unsigned long connectionCount = 0; // connections opened so far; names the current one
+    DWORD openedAt = 0;                // GetTickCount when the current one opened
 };
 
-extern SerialLink serialLink;
-
-// What a new connection on the open `port` starts with; the port name is kept.
-void startConnection(SerialLink &link, HANDLE port);
+LinkFacts serialFacts();
+int serialConnected();
 
 // 1 when the port is open; 0 with the failed open's code still in GetLastError.
 int serialOpen(const char *name);
@@ -39,14 +32,16 @@ void serialClose();
 // of (the device stopped reading) closes it with dropShortWrite, so no later
 // line is glued to the cut one.
 void serialWrite(const char *text);
-// Reads what the driver already holds, at most size bytes, without waiting:
-// the count, 0 when nothing was there, when closed, or when the read failed
-// (which closes the link).
-int serialRead(char *buf, int size);
-// Bytes waiting in the driver's receive queue, without waiting, into *queued;
-// clears a line error. 0 when closed, or when the query failed (which closes
-// the link).
-int serialQueued(unsigned long *queued);
+// Whether the configuration sequence went out on this connection; a new
+// connection starts without it. The protocol marks it before the first line,
+// so a sequence cut short by a failed write is not repeated.
+int serialCfgSent();
+void serialMarkCfgSent();
+// Takes the bytes that already wait in the driver's receive queue (at most
+// maxBytesPerUpdate), without waiting, and hands each line they complete to
+// takeLine, in order; the rest of a line waits for the next call. On a silent
+// line no read is made at all. A failed query or read closes the link.
+void serialTakeLines(TakeLineFn takeLine);
 // The reason the link last closed by itself, once: dropNone after that.
 LinkDrop takeLinkDrop();
 // Fills the combo box with the ports that can be opened now.

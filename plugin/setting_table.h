@@ -6,16 +6,13 @@
 
 #include <cstddef>
 
-// Every setting, one member each, as settings_list.h names them.
+// Every setting, one member each, as settings_list.h names them, each
+// starting at its default.
 struct Settings {
-#define THC_SETTING_MEMBER(type, var, key, def, source, number, saved) type var;
+#define THC_SETTING_MEMBER(type, var, key, def, saved) type var = def;
     THC_SETTINGS(THC_SETTING_MEMBER)
 #undef THC_SETTING_MEMBER
 };
-
-// The plug-in's settings as they stand: loaded from the file, refreshed from
-// the host while connected, sent in every frame.
-extern Settings settings;
 
 // Every setting at its default.
 Settings defaultSettings();
@@ -27,7 +24,7 @@ struct Setting {
     double Settings::*number; // the member of a double setting, else null
     int Settings::*flag;      // the member of an integer setting, else null
     double def;
-    SettingSource source; // read from the host while connected
+    SettingSource source; // read from the host while connected (the interface map's row)
     int hostNumber;       // the DRO's or LED's number
     bool saved;           // written back by StopPlug
 };
@@ -44,10 +41,6 @@ typedef void (*ReadTextFn)(const char *key, char *text, size_t size);
 typedef void (*WriteTextFn)(const char *key, const char *text);
 typedef double (*ReadDroFn)(int dro);
 typedef int (*ReadLedFn)(int led);
-
-// A stored value as a setting: the default for an empty text, else the
-// leading number (full stop or comma), 0 when there is none.
-double settingFromText(const char *text, double def);
 
 // Every setting from the store; integers cut toward zero.
 void loadSettingsFrom(Settings &s, ReadTextFn read);

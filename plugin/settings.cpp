@@ -1,47 +1,59 @@
 #include "settings.h"
 
-#include "arc_log.h"
-#include "arc_log_format.h"
-#include "host.h"
+#include "bounds.h"
 #include "ini_path.h"
 
 #include <windows.h>
 
-char iniPath[iniPathSize];
+namespace {
 
-static const char section[] = "THC-Config";
+struct SettingsState {
+    Settings values;
+    // Empty until a profile name fixes it; then fixed for the life of the module.
+    char iniPath[iniPathSize] = "";
+};
 
-void fixIniPath()
+SettingsState state = {};
+
+const char section[] = "THC-Config";
+
+} // namespace
+
+// Derives the settings file's path from the profile name, the first time
+// there is one; later names leave it as it is.
+static void fixIniPath(const char *profileName)
 {
-    if (iniPath[0] || !host.ProfileName)
+    if (state.iniPath[0] || !profileName)
         return;
-    deriveIniPath(host.ProfileName, iniPath, sizeof iniPath);
+    deriveIniPath(profileName, state.iniPath, sizeof state.iniPath);
 }
 
-static void readIniText(const char *key, char *text, size_t size)
+void readSettingText(const char *key, char *text, size_t size)
 {
     text[0] = '\0';
-    fixIniPath();
-    if (!iniPath[0])
+    if (!state.iniPath[0])
         return; // no profile named yet: nothing to read from
-    GetPrivateProfileStringA(section, key, "", text, static_cast<DWORD>(size), iniPath);
+    GetPrivateProfileStringA(section, key, "", text, static_cast<DWORD>(size), state.iniPath);
 }
 
 static void writeIniText(const char *key, const char *text)
 {
-    fixIniPath();
-    if (!iniPath[0])
+    if (!state.iniPath[0])
         return; // never named: there is no file to write to
-    WritePrivateProfileStringA(section, key, text, iniPath);
+    WritePrivateProfileStringA(section, key, text, state.iniPath);
 }
 
-void loadSettings()
+void loadSettings(const char *profileName)
 {
-    loadSettingsFrom(settings, readIniText);
-    // Not a setting of the device: read with the others, never written back.
-    char name[arcLogPathSize];
-    readIniText(arcLogKey, name, sizeof name);
-    configureArcLog(name);
+    fixIniPath(profileName);
+    loadSettingsFrom(state.values, readSettingText);
 }
 
-void saveSettings() { saveSettingsTo(settings, writeIniText); }
+void saveSettings() { saveSettingsTo(state.values, writeIniText); }
+
+Settings currentSettings() { return state.values; }
+
+void refreshSettingsFromHost(GetDROFn getDro, GetLEDFn getLed)
+{
+    readHostSettings(state.values, getDro, getLed);
+}

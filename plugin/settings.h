@@ -1,16 +1,25 @@
 // The plug-in's settings: the THC parameters, enables and inversions, kept in
-// an INI file named after the machine profile.
+// an INI file named after the machine profile. settings.cpp owns them and
+// the file's path; everyone else reads and refreshes them through here.
 #pragma once
-#include "bounds.h"
+#include "host.h"
 #include "setting_table.h"
 
-// Empty until a profile name fixes it; then fixed for the life of the module.
-extern char iniPath[iniPathSize];
+#include <cstddef>
 
-// Derives the settings file's path from the profile name, the first time
-// there is one; later names leave it as it is.
-void fixIniPath();
-
-// All sixteen settings from the file (SetProName) / the saved ones to it (StopPlug).
-void loadSettings();
+// All sixteen settings from the file (SetProName). The first profile name
+// given fixes the file's path for the life of the module; with none fixed
+// yet and no name, every setting takes its default.
+void loadSettings(const char *profileName);
+// The saved ones to the file (StopPlug); nothing without a path.
 void saveSettings();
+// Another value of the file's section, for a feature that keeps its own key
+// there (""): read with the settings, never written.
+void readSettingText(const char *key, char *text, size_t size);
+
+// The settings as they stand: loaded from the file, refreshed from the host
+// while connected, sent in every frame.
+Settings currentSettings();
+// The DRO and LED settings from the host, through its callbacks; a null one
+// leaves its settings as they are.
+void refreshSettingsFromHost(GetDROFn getDro, GetLEDFn getLed);

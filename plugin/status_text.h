@@ -15,8 +15,8 @@ void formatRxLine(const char *line, char *buf, size_t size);
 // connect did nothing ("Selecciona un puerto", an open failure). text is
 // empty while none is held.
 struct HeldStatus {
-    char text[statusTextSize];
-    int connected; // the link state it was shown under
+    char text[statusTextSize] = "";
+    int connected = 0; // the link state it was shown under
 };
 
 // Shows `text` until the operator presses a button (releaseStatus) or the

@@ -1,14 +1,38 @@
 #include "window.h"
 
 #include "arc_log.h"
+#include "bounds.h"
 #include "frame_format.h"
 #include "protocol.h"
 #include "serial.h"
 #include "settings.h"
+#include "status_text.h"
+
+#include <windows.h>
 
 #include <cstdio>
 
+namespace {
+
+// The window and what it holds. All of it is 0 while no window exists.
+struct LinkWindow {
+    HWND hWnd = 0;         // the window
+    HWND hCombo = 0;       // port list
+    HWND hStatusLbl = 0;   // status line
+    HWND hTxView = 0;      // parameters sent, readable
+    HWND hRxView = 0;      // last line received
+    HFONT hFont = 0;       // font of the two views
+    HeldStatus heldStatus; // why the last connect did nothing, while it stands
+};
+
 LinkWindow linkWindow = {};
+
+} // namespace
+
+static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+static void updateDisp();
+static void doConnect();
+static void doDisconnect();
 
 static const UINT_PTR refreshTimer = 1;
 static const UINT refreshMs = 100;
@@ -74,7 +98,7 @@ void showWindow()
     if (linkWindow.hWnd) {
         // A port held by our own link would not open for the list: keep the
         // list as it is while connected.
-        if (!serialLink.connected)
+        if (!serialConnected())
             refreshPortList();
         ShowWindow(linkWindow.hWnd, SW_SHOW);
         SetForegroundWindow(linkWindow.hWnd);
@@ -159,7 +183,7 @@ static void onDestroy(HWND hwnd)
     linkWindow = LinkWindow();
 }
 
-LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
@@ -189,49 +213,51 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // A status message that the next ticks leave standing.
 static void showHeld(const char *text)
 {
-    holdStatus(linkWindow.heldStatus, text, serialLink.connected);
+    holdStatus(linkWindow.heldStatus, text, serialConnected());
     SetWindowTextA(linkWindow.hStatusLbl, text);
 }
 
-void updateDisp()
+static void updateDisp()
 {
     LinkWindow &w = linkWindow;
     if (!w.hWnd || !IsWindowVisible(w.hWnd))
         return;
+    LinkFacts link = serialFacts();
     // A link that Update closed for a reason the operator should know.
     if (takeLinkDrop() == dropShortWrite) {
         char why[statusTextSize];
-        snprintf(why, sizeof why, textWriteStalledFormat, serialLink.comPort);
-        holdStatus(w.heldStatus, why, serialLink.connected);
+        snprintf(why, sizeof why, textWriteStalledFormat, link.comPort);
+        holdStatus(w.heldStatus, why, link.connected);
     }
     if (unsigned long code = takeArcLogProblem()) {
         char why[statusTextSize];
         snprintf(why, sizeof why, textArcLogStoppedFormat, code);
-        holdStatus(w.heldStatus, why, serialLink.connected);
+        holdStatus(w.heldStatus, why, link.connected);
     }
     char text[statusTextSize];
-    refreshStatus(w.heldStatus, serialLink.connected, serialLink.comPort, text, sizeof text);
+    refreshStatus(w.heldStatus, link.connected, link.comPort, text, sizeof text);
     SetWindowTextA(w.hStatusLbl, text);
 
     if (w.hTxView) {
         char tx[readableBufSize];
-        if (serialLink.connected)
-            formatReadable(settings, tx, sizeof tx);
+        if (link.connected)
+            formatReadable(currentSettings(), tx, sizeof tx);
         else
             snprintf(tx, sizeof tx, "%s", textNoLink);
         SetWindowTextA(w.hTxView, tx);
     }
-    if (w.hRxView && telemetry.lastTelemetryLen > 0) {
-        char rx[sizeof telemetry.lastTelemetry];
-        if (serialLink.connected)
-            formatRxLine(telemetry.lastTelemetry, rx, sizeof rx);
+    char line[telemetryBufSize];
+    if (w.hRxView && lastTelemetryLine(line, sizeof line) > 0) {
+        char rx[telemetryBufSize];
+        if (link.connected)
+            formatRxLine(line, rx, sizeof rx);
         else
             snprintf(rx, sizeof rx, "%s", textNoLink);
         SetWindowTextA(w.hRxView, rx);
     }
 }
 
-void doConnect()
+static void doConnect()
 {
     char port[listEntrySize];
     if (!chosenPort(port)) {
@@ -248,7 +274,7 @@ void doConnect()
     showHeld(text);
 }
 
-void doDisconnect()
+static void doDisconnect()
 {
     serialClose();
     updateDisp();

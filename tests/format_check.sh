@@ -7,7 +7,7 @@ cd "$src" || exit 1
 bad=0
 while IFS= read -r -d '' f; do
     clang-format --style=file --dry-run --Werror "$f" >/dev/null 2>&1 || { echo "not formatted: $f"; bad=1; }
-done < <(find thc_installer plugin hoststub tools tests demo bench \
+done < <(find thc_installer plugin interface hoststub tools tests demo bench \
               \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null)
 [ $bad = 0 ] && echo "ok: every C++ file follows .clang-format"
 exit $bad

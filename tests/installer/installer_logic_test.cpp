@@ -130,6 +130,7 @@ TEST(InstallerPaths, CandidatesInProbingOrder)
 {
     using V = std::vector<std::string>;
     using Env = std::map<std::string, std::string>;
+    // Pinned on purpose, like the heads below: where the operator's guide says the installer looks.
     const V letters = {"C:\\Mach3", "D:\\Mach3", "E:\\Mach3",
                        "F:\\Mach3", "G:\\Mach3", "H:\\Mach3"};
     struct Case {

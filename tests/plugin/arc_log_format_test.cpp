@@ -25,6 +25,23 @@ std::string reading(double volts, const Settings &sent, unsigned long ms = 1234)
     return buf;
 }
 
+// Settings as a frame sent them, the flags each of its own value, so that a
+// column out of place shows.
+Settings sample()
+{
+    Settings s;
+    s.cfgVSetpoint = 140;
+    s.cfgVelTHC = 90;
+    s.cfgVelProbe = 70;
+    s.cfgVelMinTHC = 10;
+    s.enableProbe = 2;
+    s.enableArranca = 3;
+    s.enableTransfer = 4;
+    s.enableReturn = 5;
+    s.enableTHC = 6;
+    return s;
+}
+
 TEST(ArcLogRows, IsoTime)
 {
     char buf[arcTimeSize];
@@ -36,9 +53,9 @@ TEST(ArcLogRows, IsoTime)
 
 TEST(ArcLogRows, ReadingHoldsTheFrameAsSent)
 {
-    Settings sent = defaultSettings();
+    Settings sent = sample();
     EXPECT_EQ(reading(139.8, sent),
-              "1234,2026-12-07T09:05:03.025,139.800,140.000,90.000,70.000,10.000,1,1,1,1,1\n");
+              "1234,2026-12-07T09:05:03.025,139.800,140.000,90.000,70.000,10.000,2,3,4,5,6\n");
     // The speeds as they went out: below 0 % or not a number as 0 %.
     sent.cfgVSetpoint = 99.95;
     sent.cfgVelTHC = -5;
@@ -46,7 +63,7 @@ TEST(ArcLogRows, ReadingHoldsTheFrameAsSent)
     sent.cfgVelMinTHC = 150;
     sent.enableTHC = 0;
     EXPECT_EQ(reading(0, sent, 0),
-              "0,2026-12-07T09:05:03.025,0.000,99.950,0.000,0.000,150.000,1,1,1,1,0\n");
+              "0,2026-12-07T09:05:03.025,0.000,99.950,0.000,0.000,150.000,2,3,4,5,0\n");
     // A figure too large for three decimals keeps its value.
     std::string huge = reading(1e300, defaultSettings(), 4294967295ul);
     ASSERT_EQ(huge.rfind("4294967295,2026-12-07T09:05:03.025,", 0), 0u) << huge;
@@ -77,9 +94,9 @@ TEST(ArcLogRows, FullStopsUnderACommaLocale)
 {
     if (!useCommaLocale())
         GTEST_SKIP() << "no locale with a decimal comma installed";
-    std::string row = reading(12.5, defaultSettings());
+    std::string row = reading(12.5, sample());
     setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(row, "1234,2026-12-07T09:05:03.025,12.500,140.000,90.000,70.000,10.000,1,1,1,1,1\n");
+    EXPECT_EQ(row, "1234,2026-12-07T09:05:03.025,12.500,140.000,90.000,70.000,10.000,2,3,4,5,6\n");
 }
 
 TEST(ArcLogRows, EventsAndTheHeader)

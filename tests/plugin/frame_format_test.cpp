@@ -1,4 +1,5 @@
 #include "frame_format.h"
+#include "frame_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,6 @@ namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
-
-// The defaults, pinned here on purpose: the frame below is the device's
-// reference frame for them.
-Settings defaults()
-{
-    Settings in;
-    in.cfgVSetpoint = 140.0;
-    in.cfgStartDelay = 0.5;
-    in.cfgIHS = 7.0;
-    in.cfgStepsPerMM = 500.0;
-    in.cfgVelTHC = 90.0;
-    in.cfgVelProbe = 70.0;
-    in.cfgVelMinTHC = 10.0;
-    in.enableProbe = in.enableArranca = in.enableTransfer = in.enableReturn = in.enableTHC = 1;
-    in.invProbe = in.invReady = in.invProbeEn = in.invDir = 0;
-    return in;
-}
 
 std::string frame(const Settings &in)
 {
@@ -42,6 +26,11 @@ std::string readable(const Settings &in)
     formatReadable(in, buf, sizeof buf);
     return buf;
 }
+
+// The frame and readable text of the defaults, which the cases below change
+// a few fields of.
+std::string defaultFrame() { return frame(defaultSettings()); }
+std::string defaultReadable() { return readable(defaultSettings()); }
 
 TEST(PluginFrame, StepPeriodReferenceValues)
 {
@@ -77,32 +66,33 @@ TEST(PluginFrame, StepPeriodReferenceValues)
 
 TEST(PluginFrame, DefaultFrame)
 {
-    EXPECT_EQ(frame(defaults()), "140,500,3500,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
+    // Pinned on purpose: the device's reference frame for the default settings.
+    EXPECT_EQ(defaultFrame(), "140,500,3500,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
 }
 
 TEST(PluginFrame, FieldsTruncateAndSaturate)
 {
-    Settings in = defaults();
+    Settings in = defaultSettings();
     in.cfgVSetpoint = 99.9;
     in.cfgStartDelay = 0.0005;
     in.cfgIHS = -1.5;
-    EXPECT_EQ(frame(in), "99,0,-750,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
+    EXPECT_EQ(frame(in), withFields(defaultFrame(), 0, "99,0,-750"));
 
-    in = defaults();
+    in = defaultSettings();
     in.cfgVSetpoint = 1e12;
     in.cfgStartDelay = -1e12;
     in.cfgIHS = nan;
-    EXPECT_EQ(frame(in), "2147483647,-2147483648,0,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
+    EXPECT_EQ(frame(in), withFields(defaultFrame(), 0, "2147483647,-2147483648,0"));
 
-    in = defaults();
+    in = defaultSettings();
     in.cfgIHS = 1e200;
     in.cfgStepsPerMM = 1e200; // product is infinite
-    EXPECT_EQ(frame(in), "140,500,2147483647,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n");
+    EXPECT_EQ(frame(in), withFields(defaultFrame(), 2, "2147483647"));
 }
 
 TEST(PluginFrame, FlagsAndInversionsInTheirFields)
 {
-    Settings in = defaults();
+    Settings in = defaultSettings();
     in.enableProbe = 0;
     in.enableTransfer = 2; // as read from a hand-edited file, before any LED refresh
     in.enableTHC = 0;
@@ -110,12 +100,12 @@ TEST(PluginFrame, FlagsAndInversionsInTheirFields)
     in.invReady = 2;
     in.invProbeEn = 3;
     in.invDir = -4;
-    EXPECT_EQ(frame(in), "140,500,3500,111,142,942,0,1,2,1,0,0,1,2,3,-4,0,0,0\n");
+    EXPECT_EQ(frame(in), withFields(defaultFrame(), 6, "0,1,2,1,0,0,1,2,3,-4"));
 }
 
 TEST(PluginFrame, LongestFrameIsNeverCut)
 {
-    Settings in = defaults();
+    Settings in = defaultSettings();
     in.cfgVSetpoint = in.cfgStartDelay = in.cfgIHS = -1e300;
     in.cfgStepsPerMM = 1.0;
     in.enableProbe = in.enableArranca = in.enableTransfer = in.enableReturn = in.enableTHC =
@@ -129,23 +119,24 @@ TEST(PluginFrame, LongestFrameIsNeverCut)
 
 TEST(PluginFrame, ReadableText)
 {
-    EXPECT_EQ(readable(defaults()), "140,500,3500,90%,70%,10%,1,1,1,1,0,1,0,0,0,0,0,0,0");
+    // Pinned on purpose: the TX view of the default settings, as the operator reads it.
+    EXPECT_EQ(defaultReadable(), "140,500,3500,90%,70%,10%,1,1,1,1,0,1,0,0,0,0,0,0,0");
 
-    Settings in = defaults();
+    Settings in = defaultSettings();
     in.cfgVelTHC = 99.9;
     in.cfgVelProbe = nan;
     in.cfgVelMinTHC = -5;
     in.invReady = 1; // the readable text never shows the inversions
     // The speeds as they were sent: below 0 % and NaN went out as 0 %.
-    EXPECT_EQ(readable(in), "140,500,3500,99%,0%,0%,1,1,1,1,0,1,0,0,0,0,0,0,0");
+    EXPECT_EQ(readable(in), withFields(defaultReadable(), 3, "99%,0%,0%"));
     in.cfgVelTHC = 150;
     in.cfgVelProbe = 1e20;
-    EXPECT_EQ(readable(in), "140,500,3500,150%,2147483647%,0%,1,1,1,1,0,1,0,0,0,0,0,0,0");
+    EXPECT_EQ(readable(in), withFields(defaultReadable(), 3, "150%,2147483647%,0%"));
 }
 
 TEST(PluginFrame, ReadableTextIsCutAt127)
 {
-    Settings in = defaults();
+    Settings in = defaultSettings();
     in.cfgVSetpoint = in.cfgStartDelay = in.cfgIHS = -1e300;
     in.cfgVelTHC = in.cfgVelProbe = in.cfgVelMinTHC = 1e300;
     in.enableProbe = in.enableArranca = in.enableTransfer = in.enableReturn = in.enableTHC =
@@ -160,7 +151,7 @@ TEST(PluginFrame, ReadableTextIsCutAt127)
 
 TEST(PluginFrame, ConfigurationSequence)
 {
-    Settings in = defaults();
+    Settings in = defaultSettings();
     in.invReady = 1;
     const char *expected[] = {
         "CFG:START_IN,NORMAL\n", "CFG:START_OUT,NORMAL\n", "CFG:READY,INVERTED\n",
@@ -192,7 +183,7 @@ TEST(PluginFrame, EachInversionFlagPicksItsOwnLine)
         {&Settings::invProbeEn, 10},
     };
     for (const auto &c : cases) {
-        Settings in = defaults();
+        Settings in = defaultSettings();
         in.*c.flag = -1; // any non-zero value inverts
         for (int i = 0; i < cfgLineCount - 1; ++i) {
             char buf[cfgLineBufSize];

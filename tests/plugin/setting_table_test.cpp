@@ -2,6 +2,8 @@
 // in-memory fakes: what load, save and the host read do with each row.
 #include "setting_table.h"
 
+#include "interface_map.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,7 +39,7 @@ double droFake(int dro)
 int ledFake(int led)
 {
     hostCalls.push_back(led);
-    return led == 1001 ? 0 : led; // any non-zero counts as on
+    return led == ledArranca ? 0 : led; // any non-zero counts as on
 }
 
 Settings loaded; // what the loops work on
@@ -78,27 +80,32 @@ TEST_F(SettingTable, EmptyFileGivesTheDefaults)
     ASSERT_EQ(settingCount, sizeof defaults / sizeof defaults[0]);
     for (const auto &d : defaults)
         EXPECT_EQ(valueOf(d.key), d.value) << d.key;
-    // The plug-in starts from the same values before any file is read.
-    Settings start = defaultSettings();
+    // The plug-in starts from the same values before any file is read: a
+    // fresh Settings holds them.
+    Settings start;
     for (size_t i = 0; i < settingCount; ++i)
         EXPECT_EQ(settingValue(start, settingRows[i]), settingValue(loaded, settingRows[i]))
             << settingRows[i].key;
-    EXPECT_EQ(settings.cfgVSetpoint, 140.0);
 }
 
 TEST_F(SettingTable, StoredTextsAsTheyLoad)
 {
+    const Settings d = defaultSettings();
     struct {
         const char *key, *text;
         double value;
     } cases[] = {
-        {"StartDelay", "", 0.5},                                       // empty value: the default
-        {"StartDelay", "abc", 0.0},                                    // not a number: 0
-        {"StartDelay", "0.25", 0.25},    {"StartDelay", "0,75", 0.75}, // saved under a comma locale
-        {"VSetpoint", " 120.5V", 120.5}, {"ProbeEnable", "0.9", 0}, // integers are cut toward zero
-        {"ProbeEnable", "2", 2}, // kept as read until the host refreshes it
-        {"ProbeEnable", "", 1},          {"InvDir", "-0.5", 0},        {"InvDir", "1.9", 1},
-        {"InvProbeEnable", "", 0},
+        {"StartDelay", "", d.cfgStartDelay}, // empty value: the default
+        {"StartDelay", "abc", 0.0},          // not a number: 0
+        {"StartDelay", "0.25", 0.25},
+        {"StartDelay", "0,75", 0.75}, // saved under a comma locale
+        {"VSetpoint", " 120.5V", 120.5},
+        {"ProbeEnable", "0.9", 0}, // integers are cut toward zero
+        {"ProbeEnable", "2", 2},   // kept as read until the host refreshes it
+        {"ProbeEnable", "", static_cast<double>(d.enableProbe)},
+        {"InvDir", "-0.5", 0},
+        {"InvDir", "1.9", 1},
+        {"InvProbeEnable", "", static_cast<double>(d.invProbeEn)},
     };
     for (const auto &c : cases) {
         stored = {{c.key, c.text}};
@@ -109,17 +116,15 @@ TEST_F(SettingTable, StoredTextsAsTheyLoad)
 
 TEST_F(SettingTable, SaveWritesTheSevenNumbersInOrderAndReadsBack)
 {
-    stored = {{"VSetpoint", "150.25"},
-              {"IHS", "-1.5"},
-              {"ProbeEnable", "0"},
-              {"InvDir", "1"},
-              {"StepsPerMM", "1e3"}};
+    stored = {{"VSetpoint", "150.25"}, {"StartDelay", "0.25"}, {"IHS", "-1.5"},
+              {"VelTHC", "55"},        {"VelProbe", "66"},     {"VelMinTHC", "7.5"},
+              {"ProbeEnable", "0"},    {"InvDir", "1"},        {"StepsPerMM", "1e3"}};
     loadSettingsFrom(loaded, readFake);
     stored.clear();
     saveSettingsTo(loaded, writeFake);
     std::vector<std::pair<std::string, std::string>> expected = {
-        {"VSetpoint", "150.250"},   {"StartDelay", "0.500"}, {"IHS", "-1.500"},
-        {"VelTHC", "90.000"},       {"VelProbe", "70.000"},  {"VelMinTHC", "10.000"},
+        {"VSetpoint", "150.250"},   {"StartDelay", "0.250"}, {"IHS", "-1.500"},
+        {"VelTHC", "55.000"},       {"VelProbe", "66.000"},  {"VelMinTHC", "7.500"},
         {"StepsPerMM", "1000.000"},
     };
     EXPECT_EQ(written, expected); // no flag is ever written
@@ -128,7 +133,8 @@ TEST_F(SettingTable, SaveWritesTheSevenNumbersInOrderAndReadsBack)
     loadSettingsFrom(loaded, readFake);
     EXPECT_EQ(valueOf("VSetpoint"), 150.25);
     EXPECT_EQ(valueOf("IHS"), -1.5);
-    EXPECT_EQ(valueOf("ProbeEnable"), 1); // not saved: the default again
+    EXPECT_EQ(valueOf("ProbeEnable"),
+              defaultSettings().enableProbe); // not saved: the default again
 }
 
 TEST_F(SettingTable, HostReadAsksDrosThenLedsInOrder)
@@ -136,21 +142,27 @@ TEST_F(SettingTable, HostReadAsksDrosThenLedsInOrder)
     stored = {{"StepsPerMM", "400"}, {"InvReady", "1"}};
     loadSettingsFrom(loaded, readFake);
     readHostSettings(loaded, droFake, ledFake);
+    // Pinned on purpose: the host's DROs, then its LEDs, in the order the host expects them read.
     EXPECT_EQ(hostCalls,
               (std::vector<int>{1006, 1001, 1002, 1003, 1004, 1007, 1000, 1001, 1002, 1003, 1005}));
     struct {
         const char *key;
         double value;
-    } after[] =
-        {
-            {"VSetpoint", 1006.25}, {"StartDelay", 1001.25},
-            {"IHS", 1002.25},       {"VelTHC", 1003.25},
-            {"VelProbe", 1004.25},  {"VelMinTHC", 1007.25},
-            {"StepsPerMM", 400}, // never read from the host
-            {"ProbeEnable", 1},     {"ArrancaPlasma", 0},
-            {"Transfer", 1},        {"ReturnUp", 1},
-            {"THCEnable", 1},       {"InvReady", 1}, // inversions only from the file
-        };
+    } after[] = {
+        {"VSetpoint", droVSetpoint + 0.25},
+        {"StartDelay", droStartDelay + 0.25},
+        {"IHS", droIhs + 0.25},
+        {"VelTHC", droVelThc + 0.25},
+        {"VelProbe", droVelProbe + 0.25},
+        {"VelMinTHC", droVelMinThc + 0.25},
+        {"StepsPerMM", 400}, // never read from the host
+        {"ProbeEnable", 1},
+        {"ArrancaPlasma", 0},
+        {"Transfer", 1},
+        {"ReturnUp", 1},
+        {"THCEnable", 1},
+        {"InvReady", 1}, // inversions only from the file
+    };
     for (const auto &a : after)
         EXPECT_EQ(valueOf(a.key), a.value) << a.key;
 }
@@ -163,7 +175,7 @@ TEST_F(SettingTable, MissingHostCallbacksLeaveTheirSettings)
     EXPECT_EQ(valueOf("VSetpoint"), 99.0);
     EXPECT_EQ(valueOf("Transfer"), 1);
     readHostSettings(loaded, droFake, nullptr);
-    EXPECT_EQ(valueOf("VSetpoint"), 1006.25);
+    EXPECT_EQ(valueOf("VSetpoint"), droVSetpoint + 0.25);
     EXPECT_EQ(valueOf("ArrancaPlasma"), 0);
 }
 

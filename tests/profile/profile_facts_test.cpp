@@ -1,7 +1,9 @@
 // Checks the built Plasma.xml against the facts of the profile as tables: file
 // form, sections and counts, the order of the single keys, the key families
 // and their values, the saved user DROs and LEDs, and the ties to the older
-// THC plug-in's section and to what the THC link plug-in reads.
+// THC plug-in's section and to what the THC link plug-in reads. Every key and
+// value compared here is pinned on purpose: the profile as it must be,
+// whatever the generator's data or the interface map say.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

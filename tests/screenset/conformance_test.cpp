@@ -1,6 +1,8 @@
 // The compiled THC screen set against the screens it must carry: counts,
 // codes, images, hotkeys, scripts, the THC controls and a clean layout.
-// Arguments: the compiled .set file and its text source.
+// Arguments: the compiled .set file and its text source. Every code, number
+// and text compared here is pinned on purpose: the screens as they must be,
+// whatever the source or the interface map say.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,6 +4,8 @@
 // profilegen expands this into payloads/Plasma.xml.
 #include "profile_model.h"
 
+#include "interface_map.h"
+
 namespace {
 
 // Single keys of Preferences, in file order; a line ends where a run of
@@ -489,9 +491,16 @@ const Patch kPatches[] = {
     {"SigEmu8", 0, "1"},
     {"SigEmuKey#", 6, "85 89 90"},
     {"SigEmuKey#", 26, "123 33 34"},
-    // The THC values (DROs 1000 to 1009) and switches (LEDs 1000 to 1010).
-    {"OEMDRO#", 0, "0. 500. 5500. 1000. 150. 30. 191.89189 912. 126.33615 87.4"},
-    {"OEMLED#", 0, "1 1 1 1 1 1 0 1 1 1 1"},
+// The THC values and switches that the kit shares with the host, under
+// the numbers of the interface map ...
+#define THC_MAP_SAVED(name, kind, number, direction, setting, saved) \
+    {kind == userDro ? "OEMDRO#" : "OEMLED#", number - firstUserNumber, saved},
+    THC_INTERFACE_MAP(THC_MAP_SAVED)
+#undef THC_MAP_SAVED
+    // ... and the saved ones beside them that no part of the kit uses.
+    {"OEMDRO#", 5, "30."},
+    {"OEMDRO#", 8, "126.33615 87.4"},
+    {"OEMLED#", 4, "1"},
     {"OEMLED50", 0, "1"},
     // Cut chart kept in DROs 1050 and up, one row per thickness: mild steel
     // and stainless (thickness, feed, cut height, pierce delay, current) ...

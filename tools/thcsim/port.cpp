@@ -1,5 +1,7 @@
 #include "port.h"
 
+#include "line_settings.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +18,29 @@ namespace {
 
 std::string sysError(const std::string &what) { return what + ": " + strerror(errno); }
 
-// The line as the device sees it: 19200 baud, 8 data bits, no parity, one
-// stop bit, and no processing at all, so bytes pass exactly as sent. Kept
-// here on its own rather than taken from the plug-in: the simulator models
-// the device, whose line is fixed in its firmware, not in our code.
+// The line's speed as termios names it.
+constexpr speed_t lineSpeed()
+{
+    switch (lineBaud) {
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B0;
+    }
+}
+static_assert(lineSpeed() != B0, "a line speed that termios names");
+static_assert(lineDataBits == 8, "CS8 below");
+
+// The line as the device sees it (line_settings.h), with no processing at
+// all, so bytes pass exactly as sent.
 bool setRawLine(int fd)
 {
     struct termios t;
@@ -27,14 +48,16 @@ bool setRawLine(int fd)
         return false;
     cfmakeraw(&t); // no echo, no CR/LF mapping, no signals
     t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
-    t.c_cflag |= CS8 | CLOCAL | CREAD;    // CLOCAL: ignore modem lines, no hangup on DCD
+    t.c_cflag |= CS8 | CLOCAL | CREAD; // CLOCAL: ignore modem lines, no hangup on DCD
+    if (lineStopBits == 2)
+        t.c_cflag |= CSTOPB;
     t.c_iflag &= ~(IXON | IXOFF | IXANY); // the protocol is text: no XON/XOFF
     // VMIN 1 with O_NONBLOCK: an empty read is EAGAIN, so a read of 0 bytes
     // means a hang-up (with VMIN 0 it would mean "no data" as well).
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, B19200);
-    cfsetospeed(&t, B19200);
+    cfsetispeed(&t, lineSpeed());
+    cfsetospeed(&t, lineSpeed());
     return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 

@@ -13,9 +13,11 @@ struct Port {
     std::string link;      // symlink we made to slavePath, removed at close
 };
 
-// Opens an existing tty raw, 19200 8N1, non-blocking. "" or the error.
+// Opens an existing tty raw, at the device's line (line_settings.h),
+// non-blocking. "" or the error.
 std::string openDevice(const std::string &path, Port *p);
-// Creates a pty (raw, 19200 8N1) and links `link` to its slave. "" or the error.
+// Creates a pty (raw, the device's line) and links `link` to its slave. ""
+// or the error.
 std::string openLinkedPty(const std::string &link, Port *p);
 // Whether the other side holds the line open now. Always true for a device.
 bool peerPresent(const Port &p);

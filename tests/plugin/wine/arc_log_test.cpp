@@ -3,7 +3,7 @@
 // size limit, and a file that cannot be written.
 #include "arc_log_format.h"
 #include "fixture.h"
-#include "protocol.h"
+#include "interface_map.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -31,7 +31,7 @@ std::string untimed(const std::string &row)
 }
 
 // The header row as a file's line holds it, without its line feed.
-const std::string header(arcLogHeader, sizeof arcLogHeader - 2);
+const std::string header(arcLogHeader, strlen(arcLogHeader) - 1);
 
 // "[THC-Config]" naming the log file.
 // The settings file's line that names the log.
@@ -176,13 +176,13 @@ TEST_F(PluginArcLog, AFileThatCannotBeWrittenStopsTheLogNotTheLink)
         openDevice(env("THC_PORT_DEVICE"));
         ASSERT_TRUE(connectTo(port));
         ASSERT_TRUE(deviceSays("V:88\n"));
-        EXPECT_DOUBLE_EQ(thcHostDro(arcVoltageDro), 88);
+        EXPECT_DOUBLE_EQ(thcHostDro(droArcVoltage), 88);
         EXPECT_NE(sent().find(defaultFrame), std::string::npos);
         windowTicks();
         EXPECT_EQ(status(), c.why);
         // Said once; the link goes on.
         ASSERT_TRUE(deviceSays("V:89\n"));
-        EXPECT_DOUBLE_EQ(thcHostDro(arcVoltageDro), 89);
+        EXPECT_DOUBLE_EQ(thcHostDro(droArcVoltage), 89);
         windowTicks();
         EXPECT_EQ(status(), c.why);
         click(idDisconnect);

@@ -3,6 +3,8 @@
 // a finite voltage of 0 or more.
 #include "fixture.h"
 
+#include "line_settings.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -14,15 +16,6 @@
 namespace {
 
 using PluginBadInput = PluginHost;
-
-std::vector<double> voltagesSet()
-{
-    std::vector<double> volts;
-    for (const ThcHostCall &c : thcHostLog())
-        if (c.kind == ThcHostCall::SetDRO)
-            volts.push_back(c.value);
-    return volts;
-}
 
 // Fixed pseudo-random bytes (a plain LCG) without the ones in `avoid`.
 std::string noise(size_t n, unsigned seed, const std::string &avoid = "")
@@ -138,7 +131,7 @@ TEST_F(PluginBadInput, TelemetryStreamOnlyWellFormedReadingsReachDro1000)
     for (const ThcHostCall &c : thcHostLog()) {
         if (c.kind != ThcHostCall::SetDRO)
             continue;
-        EXPECT_EQ(c.number, 1000);
+        EXPECT_EQ(c.number, droArcVoltage);
         EXPECT_TRUE(std::isfinite(c.value) && c.value >= 0) << c.value;
     }
     ASSERT_EQ(got.size(), expected.size()) << ::testing::PrintToString(got);
@@ -158,12 +151,12 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
     sent();
     thcHostClearLog();
 
-    // Lines of 48 bytes, line i reading i + 0.5 volts. 19200 baud carries
-    // 1920 bytes a second: a tenth of that, 192 bytes, comes between two of
-    // the host's Updates at 10 Hz. Played in steps, not in time: each step
-    // the device sends a tenth of a second's bytes, they reach the plug-in's
-    // receive queue, and the host calls Update once.
-    const size_t lineSize = 48, bytesPerUpdate = 1920 / 10, updates = 30;
+    // Lines of 48 bytes, line i reading i + 0.5 volts. A tenth of what the
+    // line carries in a second comes between two of the host's Updates at
+    // 10 Hz. Played in steps, not in time: each step the device sends a
+    // tenth of a second's bytes, they reach the plug-in's receive queue, and
+    // the host calls Update once.
+    const size_t lineSize = 48, bytesPerUpdate = lineBytesPerSecond / 10, updates = 30;
     auto line = [&](int i) {
         char buf[64];
         snprintf(buf, sizeof buf, "V:%06d.5 ARC:1 THC:UP", i);
@@ -188,7 +181,7 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
         double t0 = thcNowMs();
         plugin.Update();
         slowest = std::max(slowest, thcNowMs() - t0);
-        shown.push_back(thcHostDro(1000));
+        shown.push_back(thcHostDro(droArcVoltage));
         expected.push_back(static_cast<double>(arrived / lineSize) + 0.5);
         sent(); // the frames, so the device's queue never fills
     }
@@ -200,7 +193,7 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
     ASSERT_EQ(volts.size(), static_cast<size_t>(total));
     for (int i = 0; i < total; ++i)
         ASSERT_EQ(volts[i], i + 1.5) << i;
-    EXPECT_EQ(thcHostDro(1000), total + 0.5);
+    EXPECT_EQ(thcHostDro(droArcVoltage), total + 0.5);
     windowTicks();
     EXPECT_EQ(status(), "OK - " + env("THC_PORT_PLUGIN"));
 }
@@ -311,7 +304,7 @@ TEST_F(PluginBadSettings, CommaLocaleInTheHostChangesNoNumber)
     // Telemetry: the voltage keeps its fraction.
     thcHandCallbacks(plugin, {true, false, true, false});
     ASSERT_TRUE(deviceSays("V:123.4 ARC\n"));
-    double volts = thcHostDro(1000);
+    double volts = thcHostDro(droArcVoltage);
     plugin.StopPlug();
     setlocale(LC_ALL, "C");
 

@@ -1,6 +1,6 @@
 #include "device.h"
 
-#include "line_settings.h"
+#include "line_dcb.h"
 
 #include <cstring>
 

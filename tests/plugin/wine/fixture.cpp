@@ -55,6 +55,15 @@ std::vector<std::string> savedIniLines(const Settings &values)
     return lines;
 }
 
+std::vector<double> voltagesSet()
+{
+    std::vector<double> volts;
+    for (const ThcHostCall &c : thcHostLog())
+        if (c.kind == ThcHostCall::SetDRO && c.number == droArcVoltage)
+            volts.push_back(c.value);
+    return volts;
+}
+
 std::string windowText(HWND window) { return windowTextOf(window); }
 
 bool waitFor(const std::function<bool()> &done, bool pump)

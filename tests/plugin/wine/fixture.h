@@ -2,6 +2,7 @@
 // window per test, the ports and folders the driver script prepared.
 #pragma once
 #include "device.h"
+#include "interface_map.h"
 #include "link_window.h"
 #include "serial_spy.h"
 #include "setting_table.h"
@@ -23,6 +24,9 @@ std::set<std::string> filesIn(const std::string &folder);
 // The settings file's lines after a stop that saved the given values, from
 // the settings table: the defaults when `values` is empty.
 std::vector<std::string> savedIniLines(const Settings &values = defaultSettings());
+
+// The voltages the plug-in handed the host's arc voltage DRO, in order.
+std::vector<double> voltagesSet();
 
 // The device's frame for the default settings, and the TX view's text of it.
 // Pinned here once, on purpose: these are the device's reference values.

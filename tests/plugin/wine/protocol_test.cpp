@@ -1,4 +1,5 @@
 // The exchange with the device on Update, over a real COM port pair.
+#include "../frame_text.h"
 #include "fixture.h"
 
 #include <cstdio>
@@ -23,30 +24,21 @@ std::vector<int> numbersOf(ThcHostCall::Kind kind)
     return numbers;
 }
 
-std::vector<double> voltagesSet()
-{
-    std::vector<double> volts;
-    for (const ThcHostCall &c : thcHostLog())
-        if (c.kind == ThcHostCall::SetDRO && c.number == 1000)
-            volts.push_back(c.value);
-    return volts;
-}
-
 TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
 {
     std::string port = env("THC_PORT_PLUGIN");
     nameProfile("protocol");
     openDevice(env("THC_PORT_DEVICE"));
-    thcHostSetDro(1006, 99.9);
-    thcHostSetDro(1001, 0.0005);
-    thcHostSetDro(1002, -1.5);
-    thcHostSetDro(1003, 50);
-    thcHostSetDro(1004, 100);
-    thcHostSetDro(1007, 1);
-    thcHostSetLed(1000, 1);
-    thcHostSetLed(1002, 5); // any non-zero value is on
-    thcHostSetLed(1004, 1); // not one the plug-in reads
-    thcHostSetLed(1005, 1);
+    thcHostSetDro(droVSetpoint, 99.9);
+    thcHostSetDro(droStartDelay, 0.0005);
+    thcHostSetDro(droIhs, -1.5);
+    thcHostSetDro(droVelThc, 50);
+    thcHostSetDro(droVelProbe, 100);
+    thcHostSetDro(droVelMinThc, 1);
+    thcHostSetLed(ledProbe, 1);
+    thcHostSetLed(ledTransfer, 5); // any non-zero value is on
+    thcHostSetLed(1004, 1);        // not one the plug-in reads
+    thcHostSetLed(ledThc, 1);
 
     // Disconnected: no host reads, nothing on the line.
     plugin.Update();
@@ -57,6 +49,7 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
     const std::string frame = "99,0,-750,198,100,5998,1,0,1,0,0,1,0,0,0,0,0,0,0\n";
     plugin.Update();
     EXPECT_EQ(sent(), cfgSequence + frame);
+    // Pinned on purpose: the host's DROs and LEDs in the order the host expects them read.
     EXPECT_EQ(numbersOf(ThcHostCall::GetDRO),
               (std::vector<int>{1006, 1001, 1002, 1003, 1004, 1007}));
     EXPECT_EQ(numbersOf(ThcHostCall::GetLED), (std::vector<int>{1000, 1001, 1002, 1003, 1005}));
@@ -118,7 +111,7 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
 
     ASSERT_TRUE(deviceSays("V:123.4\n"));
     EXPECT_EQ(voltagesSet(), std::vector<double>{123.4});
-    EXPECT_DOUBLE_EQ(thcHostDro(1000), 123.4);
+    EXPECT_DOUBLE_EQ(thcHostDro(droArcVoltage), 123.4);
 
     // A negative figure or no marker leaves the DRO alone; a marker before no
     // number reads 0; everything arrives in order.
@@ -135,7 +128,7 @@ TEST_F(PluginProtocol, TelemetryReachesDro1000InOrder)
     ASSERT_TRUE(deviceSays("2\r\n"));
     windowTicks();
     EXPECT_EQ(rxView(), "V:42"); // the carriage return is not shown
-    EXPECT_DOUBLE_EQ(thcHostDro(1000), 42);
+    EXPECT_DOUBLE_EQ(thcHostDro(droArcVoltage), 42);
 }
 
 TEST_F(PluginProtocol, ALineCutByADisconnectIsNotPartOfTheNextConnection)
@@ -160,12 +153,10 @@ TEST_F(PluginProtocol, SpeedsBelowZeroOrNotANumberGoOutAsTheSlowest)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         double velTHC, velProbe, velMinTHC;
-        const char *frame, *tx;
+        const char *frameSpeeds, *txSpeeds;
     } cases[] = {
-        {-5, nan, -0.5, "140,500,3500,14842,14842,14842,1,1,1,1,0,1,0,0,0,0,0,0,0\n",
-         "140,500,3500,0%,0%,0%,1,1,1,1,0,1,0,0,0,0,0,0,0"},
-        {0, 100, 150, "140,500,3500,14842,100,100,1,1,1,1,0,1,0,0,0,0,0,0,0\n",
-         "140,500,3500,0%,100%,150%,1,1,1,1,0,1,0,0,0,0,0,0,0"},
+        {-5, nan, -0.5, "14842,14842,14842", "0%,0%,0%"},
+        {0, 100, 150, "14842,100,100", "0%,100%,150%"},
     };
     for (const auto &c : cases) {
         Settings shown = defaultSettings();
@@ -176,9 +167,10 @@ TEST_F(PluginProtocol, SpeedsBelowZeroOrNotANumberGoOutAsTheSlowest)
         ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
         plugin.Update();
         std::string out = sent();
-        EXPECT_EQ(out.substr(out.find("CFG:SAVE\n") + 9), c.frame);
+        EXPECT_EQ(out.substr(out.find("CFG:SAVE\n") + 9),
+                  withFields(defaultFrame, 3, c.frameSpeeds));
         windowTicks();
-        EXPECT_EQ(txView(), c.tx);
+        EXPECT_EQ(txView(), withFields(defaultTxView, 3, c.txSpeeds));
     }
 }
 
@@ -219,7 +211,7 @@ TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
     HANDLE remote = deviceOpen(env("THC_PORT_HANGUP_DEVICE").c_str());
     ASSERT_NE(remote, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(deviceSays("V:77\n", remote));
-    EXPECT_DOUBLE_EQ(thcHostDro(1000), 77);
+    EXPECT_DOUBLE_EQ(thcHostDro(droArcVoltage), 77);
     deviceClose(&remote);
 
     // The driver script ends the pair when this file appears.

@@ -87,7 +87,7 @@ export THC_STTY_REQUEST=$(winpath "$scratch/stty-request") THC_STTY_ANSWER=$(win
 rc=0
 "$here/../../../cmake/wine32-run.sh" "$exe" "$@" || rc=$?
 if [ -n "$png" ] && [ -s "$scratch/link-window.bmp" ]; then
-    convert "$scratch/link-window.bmp" "$png"
+    convert "$scratch/link-window.bmp" -strip "$png" # no dates: the same picture, the same bytes
     echo "link window picture: $png"
 fi
 exit $rc

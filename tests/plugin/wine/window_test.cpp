@@ -1,4 +1,6 @@
-// The link window: its layout, its buttons and its texts.
+// The link window: its layout, its buttons and its texts. The texts, sizes
+// and ids compared here are pinned on purpose: they are the window the
+// operator knows, whatever window_ids.h says.
 #include "fixture.h"
 
 #include <algorithm>
@@ -29,7 +31,8 @@ TEST_F(PluginWindow, LayoutTextsAndFonts)
     plugin.Config();
     HWND w = linkWindow();
     ASSERT_TRUE(w);
-    EXPECT_EQ(windowText(w), "THC-Kuv V5 Plugin");
+    EXPECT_EQ(windowText(w),
+              "THC-Kuv V5 Plugin"); // pinned on purpose: the caption the operator sees
     LONG style = GetWindowLongA(w, GWL_STYLE);
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
               WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);

@@ -1,0 +1,64 @@
+// The interface map: every user DRO and user LED that the kit shares with
+// the host, one row each. The plug-in reads its numbers from here,
+// profilegen writes the profile's saved values under them, and the screen
+// set's source names its THC controls by the row names (mapfill puts the
+// numbers in). Columns: the name, DRO or LED, its number, which way its
+// value goes, the plug-in setting it carries ("none": no setting), and the
+// value the profile saves for it.
+//   hostToThc   the plug-in reads it from the host and sends it to the device
+//   thcToHost   the plug-in writes into it what the device reports
+//   screenOnly  the THC page toggles and shows it; the plug-in does not read
+//               it (the setting it matches comes from the settings file)
+// No Win32 here: the native tools read it too.
+#pragma once
+
+#define THC_INTERFACE_MAP(X)                                             \
+    X(droArcVoltage, userDro, 1000, thcToHost, none, "0.")               \
+    X(droStartDelay, userDro, 1001, hostToThc, cfgStartDelay, "500.")    \
+    X(droIhs, userDro, 1002, hostToThc, cfgIHS, "5500.")                 \
+    X(droVelThc, userDro, 1003, hostToThc, cfgVelTHC, "1000.")           \
+    X(droVelProbe, userDro, 1004, hostToThc, cfgVelProbe, "150.")        \
+    X(droVSetpoint, userDro, 1006, hostToThc, cfgVSetpoint, "191.89189") \
+    X(droVelMinThc, userDro, 1007, hostToThc, cfgVelMinTHC, "912.")      \
+    X(ledProbe, userLed, 1000, hostToThc, enableProbe, "1")              \
+    X(ledArranca, userLed, 1001, hostToThc, enableArranca, "1")          \
+    X(ledTransfer, userLed, 1002, hostToThc, enableTransfer, "1")        \
+    X(ledReturn, userLed, 1003, hostToThc, enableReturn, "1")            \
+    X(ledThc, userLed, 1005, hostToThc, enableTHC, "1")                  \
+    X(ledInvProbe, userLed, 1007, screenOnly, invProbe, "1")             \
+    X(ledInvReady, userLed, 1008, screenOnly, invReady, "1")             \
+    X(ledInvProbeEn, userLed, 1009, screenOnly, invProbeEn, "1")         \
+    X(ledInvDir, userLed, 1010, screenOnly, invDir, "1")
+
+enum UserIoKind { userDro, userLed };
+enum UserIoDirection { hostToThc, thcToHost, screenOnly };
+
+// The host numbers its user DROs and LEDs from here up; the profile saves
+// number n as its entry n - firstUserNumber.
+enum { firstUserNumber = 1000 };
+
+// Each row's number under its name: droArcVoltage is a DRO number, ledProbe
+// an LED number.
+enum {
+#define THC_MAP_NUMBER(name, kind, number, direction, setting, saved) name = number,
+    THC_INTERFACE_MAP(THC_MAP_NUMBER)
+#undef THC_MAP_NUMBER
+};
+
+// The rows as data, for the tools that walk them.
+struct UserIoRow {
+    const char *name;
+    UserIoKind kind;
+    int number;
+    UserIoDirection direction;
+    const char *setting; // the setting's variable, or "none"
+    const char *saved;   // the profile's saved value
+};
+
+constexpr UserIoRow userIoRows[] = {
+#define THC_MAP_ROW(name, kind, number, direction, setting, saved) \
+    {#name, kind, number, direction, #setting, saved},
+    THC_INTERFACE_MAP(THC_MAP_ROW)
+#undef THC_MAP_ROW
+};
+constexpr int userIoCount = sizeof userIoRows / sizeof userIoRows[0];
