@@ -7,6 +7,7 @@
 namespace {
 
 SerialSpy spy;
+volatile LONG ioDelayMs = 0; // set by the test's thread, read by the plug-in's callers
 
 // The plug-in's open COM handles by port name, and what it wrote to each
 // port; a handle number reused for another file leaves the table.
@@ -97,8 +98,17 @@ BOOL WINAPI spySetCommTimeouts(HANDLE h, LPCOMMTIMEOUTS t)
     return realSetCommTimeouts(h, t);
 }
 
+// The handle was taken before the wait: a call that uses a closed handle
+// finds it closed, or reused, when it is carried out.
+void slowDown()
+{
+    if (LONG ms = ioDelayMs)
+        Sleep(static_cast<DWORD>(ms));
+}
+
 BOOL WINAPI spyReadFile(HANDLE h, LPVOID data, DWORD size, LPDWORD got, LPOVERLAPPED overlapped)
 {
+    slowDown();
     BOOL ok = realReadFile(h, data, size, got, overlapped);
     if (ok && got)
         spy.bytesRead += *got;
@@ -108,6 +118,7 @@ BOOL WINAPI spyReadFile(HANDLE h, LPVOID data, DWORD size, LPDWORD got, LPOVERLA
 BOOL WINAPI spyWriteFile(HANDLE h, LPCVOID data, DWORD size, LPDWORD written,
                          LPOVERLAPPED overlapped)
 {
+    slowDown();
     BOOL ok = realWriteFile(h, data, size, written, overlapped);
     // A write cut short by its time-out still put its first bytes on the line.
     if (written)
@@ -121,6 +132,7 @@ BOOL WINAPI spyWriteFile(HANDLE h, LPCVOID data, DWORD size, LPDWORD written,
 bool spyOnSerial(HMODULE module)
 {
     spy = SerialSpy();
+    ioDelayMs = 0;
     return redirectImport(module, "CreateFileA", &spyCreateFileA, &realCreateFileA) &&
            redirectImport(module, "CloseHandle", &spyCloseHandle, &realCloseHandle) &&
            redirectImport(module, "SetCommState", &spySetCommState, &realSetCommState) &&
@@ -130,6 +142,8 @@ bool spyOnSerial(HMODULE module)
 }
 
 const SerialSpy &serialSpy() { return spy; }
+
+void spySlowIo(DWORD ms) { InterlockedExchange(&ioDelayMs, static_cast<LONG>(ms)); }
 
 unsigned long long spyBytesWrittenTo(const char *port)
 {

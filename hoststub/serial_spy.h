@@ -23,6 +23,10 @@ const SerialSpy &serialSpy();
 // Bytes the plug-in's writes to `port` ("COM21") reported written, over the
 // whole process: every load of the plug-in that was spied on counts.
 unsigned long long spyBytesWrittenTo(const char *port);
+// From now on each of the plug-in's ReadFile and WriteFile calls waits `ms`
+// before it is carried out, as on a busy driver; 0 ends that. Cleared by
+// spyOnSerial.
+void spySlowIo(DWORD ms);
 // The plug-in's one open COM port (its link), or INVALID_HANDLE_VALUE when
 // it has none or, while it probes ports, more than one.
 HANDLE spyOpenPort();

@@ -26,7 +26,18 @@ struct SerialLink {
 // invalid handle is no constant expression) rather than being set at load.
 SerialLink serialLink = {};
 
+// Update may run on another thread than the window's Conectar and
+// Desconectar: the handle and the state above are touched only under this
+// lock, held across open, close, read and write, so no thread uses a handle
+// the other closed (or its number, reused for another file). A write's
+// time-out bounds how long the other thread waits. Zero-initialized, so
+// nothing runs at load.
+SRWLOCK linkLock = SRWLOCK_INIT;
+
 } // namespace
+
+static void lockLink() { AcquireSRWLockExclusive(&linkLock); }
+static void unlockLink() { ReleaseSRWLockExclusive(&linkLock); }
 
 // What a new connection on the open `port` starts with; the port name is kept.
 static void startConnection(HANDLE port)
@@ -43,14 +54,22 @@ static void startConnection(HANDLE port)
 LinkFacts serialFacts()
 {
     LinkFacts facts;
+    lockLink();
     facts.connected = serialLink.connected;
     memcpy(facts.comPort, serialLink.comPort, sizeof facts.comPort);
     facts.connectionCount = serialLink.connectionCount;
     facts.openedAt = serialLink.openedAt;
+    unlockLink();
     return facts;
 }
 
-int serialConnected() { return serialLink.connected; }
+int serialConnected()
+{
+    lockLink();
+    int connected = serialLink.connected;
+    unlockLink();
+    return connected;
+}
 
 static void devicePath(const char *name, char *path, size_t size)
 {
@@ -117,9 +136,20 @@ static int configurePort(HANDLE port)
     return SetCommTimeouts(port, &timeouts) ? 1 : 0;
 }
 
-int serialOpen(const char *name)
+// serialClose with the lock held.
+static void closeLocked()
 {
-    serialClose();
+    if (serialLink.hSerial != INVALID_HANDLE_VALUE) {
+        CloseHandle(serialLink.hSerial);
+        serialLink.hSerial = INVALID_HANDLE_VALUE;
+    }
+    serialLink.connected = 0;
+}
+
+// serialOpen with the lock held.
+static int openLocked(const char *name)
+{
+    closeLocked();
     snprintf(serialLink.comPort, sizeof serialLink.comPort, "%s", name);
     HANDLE h = openPort(serialLink.comPort);
     if (h != INVALID_HANDLE_VALUE && !configurePort(h)) {
@@ -136,44 +166,54 @@ int serialOpen(const char *name)
     return 1;
 }
 
-void serialClose()
+int serialOpen(const char *name)
 {
-    if (serialLink.hSerial != INVALID_HANDLE_VALUE) {
-        CloseHandle(serialLink.hSerial);
-        serialLink.hSerial = INVALID_HANDLE_VALUE;
-    }
-    serialLink.connected = 0;
+    lockLink();
+    int opened = openLocked(name);
+    DWORD code = GetLastError();
+    unlockLink();
+    SetLastError(code); // the failed open's, for the caller
+    return opened;
 }
 
-// Closes the link and leaves the window the reason.
+void serialClose()
+{
+    lockLink();
+    closeLocked();
+    unlockLink();
+}
+
+// Closes the link and leaves the window the reason; the lock is held.
 static void dropLink(LinkDrop why)
 {
-    serialClose();
+    closeLocked();
     InterlockedExchange(&serialLink.dropReason, why);
 }
 
 void serialWrite(const char *text)
 {
-    if (serialLink.hSerial == INVALID_HANDLE_VALUE)
-        return;
-    DWORD size = static_cast<DWORD>(strlen(text));
-    DWORD written = 0;
-    if (!WriteFile(serialLink.hSerial, text, size, &written, nullptr))
-        serialClose(); // the device has gone away
-    else if (written != size)
-        dropLink(dropShortWrite); // timed out part-way: the device takes no more
+    lockLink();
+    if (serialLink.hSerial != INVALID_HANDLE_VALUE) {
+        DWORD size = static_cast<DWORD>(strlen(text));
+        DWORD written = 0;
+        if (!WriteFile(serialLink.hSerial, text, size, &written, nullptr))
+            closeLocked(); // the device has gone away
+        else if (written != size)
+            dropLink(dropShortWrite); // timed out part-way: the device takes no more
+    }
+    unlockLink();
 }
 
 // Reads what the driver already holds, at most size bytes, without waiting:
 // the count, 0 when nothing was there, when closed, or when the read failed
-// (which closes the link).
+// (which closes the link). The lock is held, as for serialQueued.
 static int serialRead(char *buf, int size)
 {
     if (serialLink.hSerial == INVALID_HANDLE_VALUE || size <= 0)
         return 0;
     DWORD got = 0;
     if (!ReadFile(serialLink.hSerial, buf, static_cast<DWORD>(size), &got, nullptr)) {
-        serialClose(); // the device has gone away
+        closeLocked(); // the device has gone away
         return 0;
     }
     return static_cast<int>(got); // 0: the driver held nothing after all
@@ -193,7 +233,7 @@ static int serialQueued(unsigned long *queued)
     // Also clears a line error (framing, overrun, parity): the bytes around
     // it are just noise to the line reader, and the link goes on.
     if (!ClearCommError(serialLink.hSerial, &errors, &stat)) {
-        serialClose(); // as a failed read: the port is no longer usable
+        closeLocked(); // as a failed read: the port is no longer usable
         return 0;
     }
     *queued = stat.cbInQue;
@@ -202,14 +242,29 @@ static int serialQueued(unsigned long *queued)
 
 void serialTakeLines(TakeLineFn takeLine)
 {
+    // Held while the lines are handed on too, since the line being gathered
+    // belongs to the connection.
+    lockLink();
     unsigned long queued = 0;
     if (serialQueued(&queued))
         drainQueue(serialLink.reader, queued, serialRead, takeLine);
+    unlockLink();
 }
 
-int serialCfgSent() { return serialLink.cfgSent; }
+int serialCfgSent()
+{
+    lockLink();
+    int sent = serialLink.cfgSent;
+    unlockLink();
+    return sent;
+}
 
-void serialMarkCfgSent() { serialLink.cfgSent = 1; }
+void serialMarkCfgSent()
+{
+    lockLink();
+    serialLink.cfgSent = 1;
+    unlockLink();
+}
 
 LinkDrop takeLinkDrop()
 {

@@ -1,5 +1,6 @@
 // The serial link to the THC device: one COM port at a time, synchronous I/O.
-// serial.cpp owns the link's state; everyone else asks through these functions.
+// serial.cpp owns the link's state; everyone else asks through these functions,
+// from any thread: each takes the link's one lock for as long as it needs.
 #pragma once
 #include "bounds.h"
 #include "line_reader.h"

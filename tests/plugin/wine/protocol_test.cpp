@@ -1,10 +1,13 @@
 // The exchange with the device on Update, over a real COM port pair.
 #include "../frame_text.h"
+#include "arc_log_format.h"
 #include "fixture.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -206,7 +209,9 @@ TEST_F(PluginProtocol, OneUpdateTakesAtMost512QueuedBytes)
 
 TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
 {
-    nameProfile("hangup");
+    std::string log = testFile("hangup.csv");
+    DeleteFileA(log.c_str());
+    nameProfile("hangup", "[THC-Config]\r\n" + std::string(arcLogKey) + "=" + log + "\r\n");
     ASSERT_TRUE(connectTo(env("THC_PORT_HANGUP")));
     HANDLE remote = deviceOpen(env("THC_PORT_HANGUP_DEVICE").c_str());
     ASSERT_NE(remote, INVALID_HANDLE_VALUE);
@@ -233,6 +238,10 @@ TEST_F(PluginProtocol, DeviceHangingUpClosesTheLinkAndTheHostGoesOn)
     thcHostClearLog();
     plugin.Update();
     EXPECT_TRUE(thcHostLog().empty());
+    // The cut log's block was ended then, not only when the plug-in stops.
+    std::vector<std::string> rows = fileLines(log);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows.back().find(",#hangup"), std::string::npos) << rows.back();
 }
 
 // The Linux side's view of a port's line settings ("stty -a"), which the
@@ -407,6 +416,85 @@ TEST_F(PluginProtocol, WriteThePortTakesOnlyPartOfClosesTheLinkWithItsReason)
     EXPECT_EQ(status(), "OK - " + port);
     plugin.Update();
     EXPECT_NE(sent().find("CFG:SAVE\n" + frame), std::string::npos);
+}
+
+// Update on a thread of its own, its reads and writes slowed as on a busy
+// driver, while the window's thread presses Conectar and Desconectar and,
+// after each Desconectar, creates files, which take the numbers of the
+// handles just closed. An Update that used the port's handle after the
+// window closed it would write into them.
+TEST_F(PluginProtocol, UpdateOnAnotherThreadNeverUsesAClosedPort)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    nameProfile("twothreads");
+    thcHostShowSettings(defaultSettings());
+    openDevice(env("THC_PORT_DEVICE"));
+    plugin.Config();
+    ASSERT_TRUE(selectPort(port));
+
+    spySlowIo(3);
+    std::atomic<bool> stop{false};
+    std::thread host([&] {
+        while (!stop) {
+            plugin.Update();
+            Sleep(0); // a disconnected Update returns at once: let the window's thread run
+        }
+    });
+    std::vector<std::string> files;
+    std::vector<HANDLE> held;
+    std::string got;
+    const int cycles = 200;
+    for (int i = 0; i < cycles; ++i) {
+        click(idConnect);
+        if (status() != "OK - " + port) {
+            ADD_FAILURE() << "Conectar " << i << " left the status " << status();
+            break;
+        }
+        // One write of this connection has gone out, so Update is on to the next.
+        unsigned long long before = spyBytesWrittenTo(port.c_str());
+        if (!waitFor([&] { return spyBytesWrittenTo(port.c_str()) > before; }, true)) {
+            ADD_FAILURE() << "connection " << i << ": no write reached " << port << " in a minute";
+            break;
+        }
+        click(idDisconnect);
+        for (HANDLE h : held)
+            CloseHandle(h);
+        held.clear();
+        for (int k = 0; k < 4; ++k) {
+            files.push_back(testFile("handle-" + std::to_string(i) + "-" + std::to_string(k)));
+            HANDLE h = CreateFileA(files.back().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+            EXPECT_NE(h, INVALID_HANDLE_VALUE) << files.back();
+            if (h != INVALID_HANDLE_VALUE)
+                held.push_back(h);
+        }
+        got += sent(); // the pair never fills
+    }
+    stop = true;
+    host.join();
+    spySlowIo(0);
+    for (HANDLE h : held)
+        CloseHandle(h);
+
+    int written = 0;
+    for (const std::string &f : files) {
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        ASSERT_TRUE(GetFileAttributesExA(f.c_str(), GetFileExInfoStandard, &a)) << f;
+        if (a.nFileSizeLow != 0)
+            ADD_FAILURE() << f << " received " << a.nFileSizeLow << " bytes";
+        written += a.nFileSizeLow != 0;
+        DeleteFileA(f.c_str());
+    }
+    EXPECT_EQ(written, 0) << "of " << files.size() << " files";
+    // Each connection sent its configuration and then frames, all whole lines.
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), '\n');
+    std::string frame = defaultFrame;
+    for (size_t at = 0, end; (end = got.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = got.substr(at, end + 1 - at);
+        bool cfgLine = ("\n" + std::string(cfgSequence)).find("\n" + line) != std::string::npos;
+        ASSERT_TRUE(line == frame || cfgLine) << "not a whole line of ours: " << line;
+    }
 }
 
 } // namespace
