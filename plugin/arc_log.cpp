@@ -18,6 +18,7 @@ struct ArcLog {
     char pending[arcLogBufferSize] = "";     // rows gathered in this Update
     size_t used = 0;
     unsigned long loggedConnection = 0; // the connection whose rows are being written, 0 for none
+    DWORD loggedOpenedAt = 0;           // GetTickCount when that connection opened
     LinkFacts link;                     // the link as it was last handed in
     // This Update's time and frame, formatted once for all its rows.
     DWORD updateTick = 0;
@@ -52,10 +53,12 @@ static void stampOnce()
         stampUpdate();
 }
 
-// A connection made on the window's thread after this Update's stamp counts from 0.
+// Counted from the logged connection's opening, also for the row that ends it
+// after a new one replaced it; one made on the window's thread after this
+// Update's stamp counts from 0.
 static unsigned long msSinceOpen()
 {
-    LONG ms = static_cast<LONG>(arcLog.updateTick - arcLog.link.openedAt);
+    LONG ms = static_cast<LONG>(arcLog.updateTick - arcLog.loggedOpenedAt);
     return ms > 0 ? static_cast<unsigned long>(ms) : 0;
 }
 
@@ -77,11 +80,26 @@ static void stopLog(DWORD code)
     InterlockedExchange(&arcLog.problem, static_cast<LONG>(code ? code : ERROR_WRITE_FAULT));
 }
 
-static bool openFile()
+// Whether the open file's last byte is something other than a line end: a
+// row torn when the PC stopped, which the next row must not be glued to.
+static bool endsTorn(DWORD size)
 {
-    // Appended to, and readable by others while the host runs.
-    arcLog.file = CreateFileA(arcLog.path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (size == 0 || SetFilePointer(arcLog.file, -1, nullptr, FILE_END) == INVALID_SET_FILE_POINTER)
+        return false;
+    char last = '\n';
+    DWORD got = 0;
+    bool torn = ReadFile(arcLog.file, &last, 1, &got, nullptr) && got == 1 && last != '\n';
+    SetFilePointer(arcLog.file, 0, nullptr, FILE_END);
+    return torn;
+}
+
+// `tornEnd`, when given, tells whether the file ends in a torn row.
+static bool openFile(bool *tornEnd = nullptr)
+{
+    // Appended to (and read for its last byte), and readable by others while
+    // the host runs.
+    arcLog.file = CreateFileA(arcLog.path, FILE_APPEND_DATA | FILE_READ_DATA, FILE_SHARE_READ,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (arcLog.file == INVALID_HANDLE_VALUE) {
         stopLog(GetLastError());
         return false;
@@ -89,6 +107,8 @@ static bool openFile()
     DWORD high = 0;
     DWORD low = GetFileSize(arcLog.file, &high);
     arcLog.fileBytes = high ? arcLog.maxBytes : low;
+    if (tornEnd)
+        *tornEnd = !high && endsTorn(low);
     return true;
 }
 
@@ -110,9 +130,13 @@ static void addEvent(const char *event, const char *detail)
 // The connection that opened since the last look: a header, then its row.
 static void beginBlock()
 {
-    if (arcLog.file == INVALID_HANDLE_VALUE && !openFile())
+    bool torn = false;
+    if (arcLog.file == INVALID_HANDLE_VALUE && !openFile(&torn))
         return;
     arcLog.loggedConnection = arcLog.link.connectionCount;
+    arcLog.loggedOpenedAt = arcLog.link.openedAt;
+    if (torn)
+        add("\n", 1); // the block starts on a line of its own
     add(arcLogHeader, static_cast<int>(strlen(arcLogHeader)));
     addEvent(arcEventConnect, arcLog.link.comPort);
 }
@@ -152,7 +176,9 @@ void arcLogReading(double volts)
 }
 
 // A full file becomes "<file>.1" (one old file kept) and a new one starts,
-// with the header again so that it reads on its own.
+// with the header again so that it reads on its own. While a reader holds
+// either file (a viewer, a spreadsheet) the rename cannot be done: the rows
+// go on into the full file and the rename is tried again at the next write.
 static bool rotateIfFull()
 {
     if (arcLog.fileBytes == 0 || arcLog.fileBytes + arcLog.used <= arcLog.maxBytes)
@@ -161,7 +187,10 @@ static bool rotateIfFull()
     char old[arcLogPathSize + 2];
     snprintf(old, sizeof old, "%s.1", arcLog.path);
     if (!MoveFileExA(arcLog.path, old, MOVEFILE_REPLACE_EXISTING)) {
-        stopLog(GetLastError());
+        DWORD code = GetLastError();
+        if (code == ERROR_SHARING_VIOLATION)
+            return openFile();
+        stopLog(code);
         return false;
     }
     if (!openFile())

@@ -102,10 +102,12 @@ int formatArcSent(const Settings &sent, char *buf, size_t size)
     size_t len = 0;
     bool ok = true;
     for (const ArcColumn &c : arcColumns) {
-        if (c.kind == columnNumber) {
-            ok = ok && addNumber(buf, size, &len, sent.*c.number);
+        if (c.kind == columnWhole) {
+            char text[flagTextSize];
+            snprintf(text, sizeof text, ",%d", truncToInt32(sent.*c.number));
+            ok = ok && add(buf, size, &len, text);
         } else if (c.kind == columnSpeed) {
-            ok = ok && addNumber(buf, size, &len, speedPercent(sent.*c.number));
+            ok = ok && addNumber(buf, size, &len, speedSent(sent.*c.number));
         } else if (c.kind == columnFlag) {
             char text[flagTextSize];
             snprintf(text, sizeof text, ",%d", sent.*c.flag);

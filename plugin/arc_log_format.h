@@ -19,7 +19,7 @@ constexpr char arcLogKey[] = "ArcLog";
     X(ms, columnMs, nullptr, nullptr)                                 \
     X(time, columnTime, nullptr, nullptr)                             \
     X(volts, columnVolts, nullptr, nullptr)                           \
-    X(setpoint, columnNumber, &Settings::cfgVSetpoint, nullptr)       \
+    X(setpoint, columnWhole, &Settings::cfgVSetpoint, nullptr)        \
     X(velTHC, columnSpeed, &Settings::cfgVelTHC, nullptr)             \
     X(velProbe, columnSpeed, &Settings::cfgVelProbe, nullptr)         \
     X(velMinTHC, columnSpeed, &Settings::cfgVelMinTHC, nullptr)       \
@@ -30,12 +30,12 @@ constexpr char arcLogKey[] = "ArcLog";
     X(enableTHC, columnFlag, nullptr, &Settings::enableTHC)
 
 enum ArcColumnKind {
-    columnMs,     // ms since the connection opened
-    columnTime,   // the Update's time
-    columnVolts,  // the reading
-    columnNumber, // a setting as it is
-    columnSpeed,  // a speed as it went out: below 0 % or not a number as 0 %
-    columnFlag,   // an enable flag
+    columnMs,    // ms since the connection opened
+    columnTime,  // the Update's time
+    columnVolts, // the reading
+    columnWhole, // a setting the frame carries as a whole number: that number
+    columnSpeed, // a speed as it went out (speedSent): 0 % to 100 %
+    columnFlag,  // an enable flag
 };
 
 // The columns' names, each after a comma; the header drops the first comma.
@@ -58,8 +58,9 @@ struct ClockTime {
 void formatIsoTime(const ClockTime &t, char *buf, size_t size);
 
 // The frame's part of a reading, the same for every reading of one Update:
-// ",setpoint,velTHC,velProbe,velMinTHC" (the speeds as they went out) and the
-// five enables. Returns the length, 0 when it did not fit.
+// ",setpoint,velTHC,velProbe,velMinTHC" as they went out (the setpoint as the
+// whole number sent, the speeds within 0 % to 100 %) and the five enables.
+// Returns the length, 0 when it did not fit.
 int formatArcSent(const Settings &sent, char *buf, size_t size);
 // A reading: ms since the connection opened, the time (formatIsoTime), the
 // voltage, then the frame's part. Returns the length, 0 when it did not fit.

@@ -9,6 +9,16 @@ double speedPercent(double percent)
     return percent >= 0.0 ? percent : 0.0;
 }
 
+// 100 % is 100000 steps per second: a period of minStepPeriod ticks.
+enum { minStepPeriod = 100 };
+constexpr double fastestPercent = 100.0;
+
+double speedSent(double percent)
+{
+    double p = speedPercent(percent);
+    return p < fastestPercent ? p : fastestPercent;
+}
+
 int stepPeriod(double percent)
 {
     // Maps 1 % to 1667 and 100 % to 100000 steps per second, linearly; the
@@ -17,7 +27,7 @@ int stepPeriod(double percent)
     double rate = ((speedPercent(percent) - 1.0) * 98333.0) / 99.0 + 1667.0;
     double ticks = 10000000.0 / rate;
     int period = truncToInt32(ticks);
-    return period < 100 ? 100 : period;
+    return period < minStepPeriod ? minStepPeriod : period;
 }
 
 // What each field of the frame carries, in frame order. The readable text

@@ -55,15 +55,16 @@ TEST(ArcLogRows, ReadingHoldsTheFrameAsSent)
 {
     Settings sent = sample();
     EXPECT_EQ(reading(139.8, sent),
-              "1234,2026-12-07T09:05:03.025,139.800,140.000,90.000,70.000,10.000,2,3,4,5,6\n");
-    // The speeds as they went out: below 0 % or not a number as 0 %.
+              "1234,2026-12-07T09:05:03.025,139.800,140,90.000,70.000,10.000,2,3,4,5,6\n");
+    // As the frame carried them: the setpoint as the whole number sent, the
+    // speeds below 0 % or not a number as 0 %, above 100 % as 100 %.
     sent.cfgVSetpoint = 99.95;
     sent.cfgVelTHC = -5;
     sent.cfgVelProbe = std::numeric_limits<double>::quiet_NaN();
     sent.cfgVelMinTHC = 150;
     sent.enableTHC = 0;
     EXPECT_EQ(reading(0, sent, 0),
-              "0,2026-12-07T09:05:03.025,0.000,99.950,0.000,0.000,150.000,2,3,4,5,0\n");
+              "0,2026-12-07T09:05:03.025,0.000,99,0.000,0.000,100.000,2,3,4,5,0\n");
     // A figure too large for three decimals keeps its value.
     std::string huge = reading(1e300, defaultSettings(), 4294967295ul);
     ASSERT_EQ(huge.rfind("4294967295,2026-12-07T09:05:03.025,", 0), 0u) << huge;

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -66,8 +67,11 @@ TEST_F(PluginArcLog, RowsOfAScriptedExchangeInOrder)
     DeleteFileA(log.c_str());
     std::string ini = nameProfile("arclog", iniNaming(log));
     Settings shown = defaultSettings();
-    shown.cfgVSetpoint = 131.5;
-    shown.cfgVelTHC = -5; // goes out as 0 %, and is logged so
+    // Logged as the frame carries them: the setpoint as the whole number sent,
+    // -5 % as 0 % and 150 % as 100 %.
+    shown.cfgVSetpoint = 131.9;
+    shown.cfgVelTHC = -5;
+    shown.cfgVelProbe = 150;
     thcHostShowSettings(shown);
     // A host with a decimal comma in force: the log keeps its full stops.
     ASSERT_TRUE(setlocale(LC_ALL, "Spanish_Spain.1252"));
@@ -76,8 +80,13 @@ TEST_F(PluginArcLog, RowsOfAScriptedExchangeInOrder)
     ASSERT_TRUE(connectTo(port));
     ASSERT_TRUE(deviceSays("V:100\n"));
     ASSERT_TRUE(deviceSays("V:101.25 ARC\nno voltage\nV:-3\n"));
+    EXPECT_NE(sent().find("\n131,"),
+              std::string::npos); // the frame's setpoint, as the rows give it
     click(idDisconnect);
     plugin.Update();
+    // The block's end is in the file at once, not only when the plug-in stops.
+    ASSERT_FALSE(fileLines(log).empty());
+    EXPECT_EQ(untimed(fileLines(log).back()), "#disconnect");
     ASSERT_TRUE(connectTo(port));
     ASSERT_TRUE(deviceSays("V:7\n"));
     plugin.StopPlug();
@@ -87,12 +96,12 @@ TEST_F(PluginArcLog, RowsOfAScriptedExchangeInOrder)
     std::vector<std::string> expected = {
         header,
         "#connect " + port,
-        "100.000,131.500,0.000,70.000,10.000,1,1,1,1,1",
-        "101.250,131.500,0.000,70.000,10.000,1,1,1,1,1",
+        "100.000,131,0.000,100.000,10.000,1,1,1,1,1",
+        "101.250,131,0.000,100.000,10.000,1,1,1,1,1",
         "#disconnect",
         header,
         "#connect " + port,
-        "7.000,131.500,0.000,70.000,10.000,1,1,1,1,1",
+        "7.000,131,0.000,100.000,10.000,1,1,1,1,1",
         "#disconnect",
     };
     ASSERT_EQ(rows.size(), expected.size());
@@ -187,6 +196,14 @@ TEST_F(PluginArcLog, AFileThatCannotBeWrittenStopsTheLogNotTheLink)
         EXPECT_EQ(status(), c.why);
         click(idDisconnect);
         EXPECT_EQ(status(), "Desconectado");
+        // The log stays stopped: a new connection does not try the file again,
+        // so the reason, once shown, does not come back.
+        ASSERT_TRUE(connectTo(port));
+        ASSERT_TRUE(deviceSays("V:90\n"));
+        plugin.Update();
+        windowTicks(2);
+        EXPECT_EQ(status(), "OK - " + port);
+        click(idDisconnect);
         plugin.StopPlug();
     }
     EXPECT_EQ(GetFileAttributesA(testFile("no such folder").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -206,6 +223,188 @@ TEST_F(PluginArcLog, ARelativeNameLandsInTheHostsFolder)
     plugin.StopPlug();
     EXPECT_EQ(fileLines(log).size(), 4u); // header, connect, the reading, disconnect
     DeleteFileA(log.c_str());
+}
+
+// Writes `text` as the whole of the file at `path`.
+void writeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A log's earlier rows, one connection's block of `bytes` bytes or a little more.
+std::string earlierBlock(size_t bytes)
+{
+    std::string text = header + "\n0,2026-12-17T11:00:00.000,#connect COM7\n";
+    const std::string row =
+        "5,2026-12-17T11:00:00.005,139.800,140,90.000,70.000,10.000,1,1,1,1,1\n";
+    while (text.size() < bytes)
+        text += row;
+    return text;
+}
+
+long long fileSize(const std::string &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a))
+        return -1;
+    return (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
+// The readings' volts in the rows, in order.
+std::vector<std::string> voltsIn(const std::vector<std::string> &rows)
+{
+    std::vector<std::string> volts;
+    for (const std::string &row : rows)
+        if (row != header && row.find('#') == std::string::npos)
+            volts.push_back(fieldsOf(row).at(2));
+    return volts;
+}
+
+TEST_F(PluginArcLog, AReaderHoldingTheFullFileLosesNoRowAndStopsNothing)
+{
+    std::string port = env("THC_PORT_PLUGIN"), log = testFile("held.csv"), old = log + ".1";
+    DeleteFileA(old.c_str());
+    writeFile(log, earlierBlock(2400));
+    ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", "2500"));
+    nameProfile("held", iniNaming(log));
+    SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    thcHostShowSettings(defaultSettings());
+    // A viewer that lets others write, but not rename or delete.
+    HANDLE reader = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    std::vector<std::string> said;
+    for (int i = 0; i < 55; ++i) {
+        said.push_back(std::to_string(100 + i) + ".000");
+        ASSERT_TRUE(deviceSays("V:" + std::to_string(100 + i) + "\n"));
+    }
+    click(idDisconnect);
+    plugin.Update();
+    windowTicks(2);
+    EXPECT_EQ(status(), "Desconectado");
+    // Every reading went on into the full file, and the block was ended.
+    std::vector<std::string> rows = fileLines(log);
+    EXPECT_EQ(GetFileAttributesA(old.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(untimed(rows.back()), "#disconnect");
+    std::vector<std::string> volts = voltsIn(rows);
+    ASSERT_GE(volts.size(), said.size());
+    EXPECT_EQ(std::vector<std::string>(volts.end() - static_cast<long>(said.size()), volts.end()),
+              said);
+    CloseHandle(reader);
+
+    // Let go: the next write renames the full file after all.
+    ASSERT_TRUE(connectTo(port));
+    ASSERT_TRUE(deviceSays("V:77\n"));
+    click(idDisconnect);
+    plugin.Update();
+    windowTicks(2);
+    EXPECT_EQ(status(), "Desconectado");
+    EXPECT_EQ(fileLines(old), rows);
+    std::vector<std::string> newer = fileLines(log);
+    ASSERT_FALSE(newer.empty());
+    EXPECT_EQ(newer.front(), header);
+    EXPECT_EQ(voltsIn(newer), std::vector<std::string>{"77.000"});
+    EXPECT_EQ(untimed(newer.back()), "#disconnect");
+    plugin.StopPlug();
+}
+
+TEST_F(PluginArcLog, ABlockAfterATornRowStartsOnALineOfItsOwn)
+{
+    std::string log = testFile("torn.csv");
+    const std::string torn = "412,2026-12-17T11:42:03.537,139.8";
+    writeFile(log, header + "\n0,2026-12-17T11:42:03.125,#connect COM7\n" + torn);
+    nameProfile("torn", iniNaming(log));
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+    ASSERT_TRUE(deviceSays("V:5\n"));
+    click(idDisconnect);
+    plugin.Update();
+    std::vector<std::string> rows = fileLines(log);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[2], torn);
+    EXPECT_EQ(rows[3], header);
+    EXPECT_EQ(untimed(rows[4]), "#connect " + env("THC_PORT_PLUGIN"));
+    EXPECT_EQ(untimed(rows[6]), "#disconnect");
+    plugin.StopPlug();
+}
+
+TEST_F(PluginArcLog, ConectarWhileConnectedEndsTheOldBlockOnItsOwnClock)
+{
+    std::string port = env("THC_PORT_PLUGIN"), log = testFile("reconnect.csv");
+    DeleteFileA(log.c_str());
+    nameProfile("reconnect", iniNaming(log));
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    // A reading well into the connection, then Conectar again at once.
+    DWORD opened = GetTickCount();
+    ASSERT_TRUE(waitFor([&] { return GetTickCount() - opened > 300; }));
+    ASSERT_TRUE(deviceSays("V:1\n"));
+    click(idConnect);
+    ASSERT_EQ(status(), "OK - " + port);
+    ASSERT_TRUE(deviceSays("V:2\n"));
+    click(idDisconnect);
+    plugin.Update();
+
+    std::vector<std::string> rows = fileLines(log);
+    std::vector<std::string> events;
+    unsigned long lastMs = 0;
+    for (const std::string &row : rows) {
+        if (row == header) {
+            lastMs = 0;
+            continue;
+        }
+        events.push_back(untimed(row));
+        unsigned long ms = strtoul(row.c_str(), nullptr, 10);
+        EXPECT_GE(ms, lastMs) << row << " after a row at " << lastMs << " ms";
+        lastMs = ms;
+    }
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[2], "#disconnect");
+    EXPECT_EQ(events[3], "#connect " + port);
+    plugin.StopPlug();
+}
+
+// The real limit, 10 MB: a file just below it takes a block, one closer to
+// it than the block's first write is renamed first.
+TEST_F(PluginArcLog, TheRealLimitIsTenMegabytes)
+{
+    const long long limit = 10ll * 1024 * 1024;
+    const struct {
+        long long below; // the earlier rows end this far below the limit, or a little closer
+        bool renamed;
+    } cases[] = {{2000, false}, {100, true}};
+    std::string log = testFile("tenmb.csv"), old = log + ".1";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.below);
+        DeleteFileA(old.c_str());
+        std::string earlier = earlierBlock(static_cast<size_t>(limit - c.below));
+        ASSERT_LE(static_cast<long long>(earlier.size()), limit);
+        writeFile(log, earlier);
+        nameProfile("tenmb", iniNaming(log));
+        openDevice(env("THC_PORT_DEVICE"));
+        ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+        ASSERT_TRUE(deviceSays("V:5\n"));
+        click(idDisconnect);
+        plugin.Update();
+        plugin.StopPlug();
+        long long grown = fileSize(log) - static_cast<long long>(earlier.size());
+        if (c.renamed) {
+            EXPECT_EQ(fileSize(old), static_cast<long long>(earlier.size()));
+            EXPECT_EQ(fileLines(log).front(), header);
+            EXPECT_LT(fileSize(log), 2000);
+        } else {
+            EXPECT_EQ(fileSize(old), -1);
+            EXPECT_GT(grown, 0); // the block went on into the same file
+            EXPECT_LE(fileSize(log), limit);
+        }
+        EXPECT_EQ(untimed(fileLines(log).back()), "#disconnect");
+    }
+    DeleteFileA(log.c_str());
+    DeleteFileA(old.c_str());
 }
 
 } // namespace
