@@ -12,7 +12,20 @@
 
 namespace {
 
-using PluginArcLog = PluginHost;
+// Writes `text` as the whole of the file at `path`.
+void writeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class PluginArcLog : public PluginHost {
+  protected:
+    // With `earlier` as the log's rows so far, a profile naming the log, one
+    // connection and its one reading (5 V), then Desconectar and one Update.
+    void oneConnectionAfter(const std::string &earlier, const std::string &log,
+                            const std::string &ini);
+};
 
 std::vector<std::string> fieldsOf(const std::string &row)
 {
@@ -39,6 +52,18 @@ const std::string header(arcLogHeader, strlen(arcLogHeader) - 1);
 std::string keyLine(const std::string &log) { return std::string(arcLogKey) + "=" + log; }
 
 std::string iniNaming(const std::string &log) { return "[THC-Config]\r\n" + keyLine(log) + "\r\n"; }
+
+void PluginArcLog::oneConnectionAfter(const std::string &earlier, const std::string &log,
+                                      const std::string &ini)
+{
+    writeFile(log, earlier);
+    nameProfile(ini, iniNaming(log));
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+    ASSERT_TRUE(deviceSays("V:5\n"));
+    click(idDisconnect);
+    plugin.Update();
+}
 
 TEST_F(PluginArcLog, WithoutTheKeyNoFileAppears)
 {
@@ -225,13 +250,6 @@ TEST_F(PluginArcLog, ARelativeNameLandsInTheHostsFolder)
     DeleteFileA(log.c_str());
 }
 
-// Writes `text` as the whole of the file at `path`.
-void writeFile(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 // A log's earlier rows, one connection's block of `bytes` bytes or a little more.
 std::string earlierBlock(size_t bytes)
 {
@@ -316,13 +334,8 @@ TEST_F(PluginArcLog, ABlockAfterATornRowStartsOnALineOfItsOwn)
 {
     std::string log = testFile("torn.csv");
     const std::string torn = "412,2026-12-17T11:42:03.537,139.8";
-    writeFile(log, header + "\n0,2026-12-17T11:42:03.125,#connect COM7\n" + torn);
-    nameProfile("torn", iniNaming(log));
-    openDevice(env("THC_PORT_DEVICE"));
-    ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
-    ASSERT_TRUE(deviceSays("V:5\n"));
-    click(idDisconnect);
-    plugin.Update();
+    ASSERT_NO_FATAL_FAILURE(oneConnectionAfter(
+        header + "\n0,2026-12-17T11:42:03.125,#connect COM7\n" + torn, log, "torn"));
     std::vector<std::string> rows = fileLines(log);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[2], torn);
@@ -383,13 +396,7 @@ TEST_F(PluginArcLog, TheRealLimitIsTenMegabytes)
         DeleteFileA(old.c_str());
         std::string earlier = earlierBlock(static_cast<size_t>(limit - c.below));
         ASSERT_LE(static_cast<long long>(earlier.size()), limit);
-        writeFile(log, earlier);
-        nameProfile("tenmb", iniNaming(log));
-        openDevice(env("THC_PORT_DEVICE"));
-        ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
-        ASSERT_TRUE(deviceSays("V:5\n"));
-        click(idDisconnect);
-        plugin.Update();
+        ASSERT_NO_FATAL_FAILURE(oneConnectionAfter(earlier, log, "tenmb"));
         plugin.StopPlug();
         long long grown = fileSize(log) - static_cast<long long>(earlier.size());
         if (c.renamed) {

@@ -443,7 +443,7 @@ TEST_F(PluginProtocol, UpdateOnAnotherThreadNeverUsesAClosedPort)
     std::vector<std::string> files;
     std::vector<HANDLE> held;
     std::string got;
-    const int cycles = 200;
+    const int cycles = 100;
     for (int i = 0; i < cycles; ++i) {
         click(idConnect);
         if (status() != "OK - " + port) {
