@@ -177,8 +177,8 @@ void arcLogReading(double volts)
 
 // A full file becomes "<file>.1" (one old file kept) and a new one starts,
 // with the header again so that it reads on its own. While a reader holds
-// either file (a viewer, a spreadsheet) the rename cannot be done: the rows
-// go on into the full file and the rename is tried again at the next write.
+// the file (a viewer, a spreadsheet) the rename cannot be done: the rows go
+// on into the full file and the rename is tried again at the next write.
 static bool rotateIfFull()
 {
     if (arcLog.fileBytes == 0 || arcLog.fileBytes + arcLog.used <= arcLog.maxBytes)

@@ -42,6 +42,7 @@ void serialMarkCfgSent();
 // maxBytesPerUpdate), without waiting, and hands each line they complete to
 // takeLine, in order; the rest of a line waits for the next call. On a silent
 // line no read is made at all. A failed query or read closes the link.
+// takeLine runs with the link's lock held: it must not call into the link.
 void serialTakeLines(TakeLineFn takeLine);
 // The reason the link last closed by itself, once: dropNone after that.
 LinkDrop takeLinkDrop();

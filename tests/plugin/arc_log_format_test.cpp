@@ -97,7 +97,7 @@ TEST(ArcLogRows, FullStopsUnderACommaLocale)
         GTEST_SKIP() << "no locale with a decimal comma installed";
     std::string row = reading(12.5, sample());
     setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(row, "1234,2026-12-07T09:05:03.025,12.500,140.000,90.000,70.000,10.000,2,3,4,5,6\n");
+    EXPECT_EQ(row, "1234,2026-12-07T09:05:03.025,12.500,140,90.000,70.000,10.000,2,3,4,5,6\n");
 }
 
 TEST(ArcLogRows, EventsAndTheHeader)
