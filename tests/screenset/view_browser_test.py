@@ -131,6 +131,7 @@ class ShippedSet(ViewTest):
         self.assertEqual(js("return performance.getEntriesByType('resource').length"), 0)
 
     def test_hovering_dro_1000_on_the_thc_page(self):
+        # Pinned on purpose: the arc voltage DRO that the THC page must show.
         self.tab(THC_PAGE).click()
         dros = self.controls(THC_PAGE, '[data-kind="DRO"][data-code="1000"]')
         self.assertEqual(len(dros), 1)
