@@ -20,6 +20,8 @@ struct SerialLink {
     DWORD openedAt = 0;                    // GetTickCount when it opened
     // A LinkDrop, set by Update's thread and taken by the window's.
     volatile LONG dropReason = dropNone;
+    // The same reason, kept for the link's care until a connection opens.
+    volatile LONG lastDrop = dropNone;
 };
 
 // Brace-initialized, so the initial values lie in the DLL's data (the
@@ -38,6 +40,7 @@ static void startConnection(HANDLE port)
     serialLink.connectionCount++;
     serialLink.openedAt = GetTickCount();
     serialLink.dropReason = dropNone;
+    serialLink.lastDrop = dropNone;
 }
 
 LinkFacts serialFacts()
@@ -47,6 +50,7 @@ LinkFacts serialFacts()
     memcpy(facts.comPort, serialLink.comPort, sizeof facts.comPort);
     facts.connectionCount = serialLink.connectionCount;
     facts.openedAt = serialLink.openedAt;
+    facts.lastDrop = static_cast<LinkDrop>(serialLink.lastDrop);
     return facts;
 }
 
@@ -150,6 +154,7 @@ static void dropLink(LinkDrop why)
 {
     serialClose();
     InterlockedExchange(&serialLink.dropReason, why);
+    InterlockedExchange(&serialLink.lastDrop, why);
 }
 
 void serialWrite(const char *text)
@@ -159,7 +164,7 @@ void serialWrite(const char *text)
     DWORD size = static_cast<DWORD>(strlen(text));
     DWORD written = 0;
     if (!WriteFile(serialLink.hSerial, text, size, &written, nullptr))
-        serialClose(); // the device has gone away
+        dropLink(dropWriteFailed); // the device has gone away
     else if (written != size)
         dropLink(dropShortWrite); // timed out part-way: the device takes no more
 }
@@ -173,7 +178,7 @@ static int serialRead(char *buf, int size)
         return 0;
     DWORD got = 0;
     if (!ReadFile(serialLink.hSerial, buf, static_cast<DWORD>(size), &got, nullptr)) {
-        serialClose(); // the device has gone away
+        dropLink(dropReadFailed); // the device has gone away
         return 0;
     }
     return static_cast<int>(got); // 0: the driver held nothing after all
@@ -193,7 +198,7 @@ static int serialQueued(unsigned long *queued)
     // Also clears a line error (framing, overrun, parity): the bytes around
     // it are just noise to the line reader, and the link goes on.
     if (!ClearCommError(serialLink.hSerial, &errors, &stat)) {
-        serialClose(); // as a failed read: the port is no longer usable
+        dropLink(dropPortFailed); // as a failed read: the port is no longer usable
         return 0;
     }
     *queued = stat.cbInQue;
