@@ -60,14 +60,14 @@ unsigned long parseSilenceMs(const char *text)
     return ms > 0 ? ms : 1; // a tiny figure still means "on"
 }
 
-bool reconnectDue(unsigned long now, unsigned long lastTry)
+bool reconnectDue(std::uint32_t now, std::uint32_t lastTry)
 {
-    return static_cast<unsigned long>(now - lastTry) >= reconnectEveryMs;
+    return static_cast<std::uint32_t>(now - lastTry) >= reconnectEveryMs;
 }
 
-bool silenceDue(unsigned long now, unsigned long lastLine, unsigned long limitMs)
+bool silenceDue(std::uint32_t now, std::uint32_t lastLine, unsigned long limitMs)
 {
-    return limitMs > 0 && static_cast<unsigned long>(now - lastLine) >= limitMs;
+    return limitMs > 0 && static_cast<std::uint32_t>(now - lastLine) >= limitMs;
 }
 
 static const char *dropText(LinkDrop why)

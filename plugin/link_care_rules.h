@@ -6,6 +6,7 @@
 #include "link_drop.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // A lost link is tried again this often, until it opens or the operator
 // presses Desconectar.
@@ -27,11 +28,12 @@ int parseComPort(const char *text, char *port, size_t size);
 unsigned long parseSilenceMs(const char *text);
 
 // Whether an attempt is due `now`, the last one made at `lastTry` (tick
-// counts, whose wrap-around after 49 days is harmless).
-bool reconnectDue(unsigned long now, unsigned long lastTry);
+// counts: 32 bits, as GetTickCount gives them, so that their wrap-around
+// after 49 days is harmless).
+bool reconnectDue(std::uint32_t now, std::uint32_t lastTry);
 // Whether a link silent since `lastLine` counts as silent `now`; never with
 // limitMs 0.
-bool silenceDue(unsigned long now, unsigned long lastLine, unsigned long limitMs);
+bool silenceDue(std::uint32_t now, std::uint32_t lastLine, unsigned long limitMs);
 
 // "Reconectando COM3 (no acepta datos)", or without brackets when the link
 // never opened (dropNone).

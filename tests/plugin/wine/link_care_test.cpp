@@ -237,18 +237,21 @@ TEST_F(PluginLinkCare, SilentThcSetsTheVoltageToZeroOnceUntilALineComes)
     ASSERT_TRUE(connectTo(port));
     ASSERT_TRUE(deviceSays("V:120\n"));
     ASSERT_EQ(voltagesSet().back(), 120);
-    // Updates, each frame taken off the line, until the silence shows.
+    // Updates, each frame taken off the line, until the silence shows. A
+    // loaded machine may have shown one before the line came: counted from here.
     auto zeros = [] {
         std::vector<double> v = voltagesSet();
         return std::count(v.begin(), v.end(), 0.0);
     };
+    const auto zerosBefore = zeros();
     ASSERT_TRUE(updateUntil(
         [&] {
             sent();
             Sleep(5);
-            return zeros() > 0;
+            return zeros() > zerosBefore;
         },
-        100000));
+        100000))
+        << "DRO 1000 never set to 0; status " << status();
     windowTicks();
     EXPECT_EQ(status(), "Sin datos del THC (" + port + ")");
     // Frames go on, the DRO is set to 0 only once.
@@ -257,7 +260,7 @@ TEST_F(PluginLinkCare, SilentThcSetsTheVoltageToZeroOnceUntilALineComes)
         Sleep(10);
     }
     EXPECT_EQ(sent().size(), 50 * strlen(defaultFrame)) << "frames go on";
-    EXPECT_EQ(zeros(), 1);
+    EXPECT_EQ(zeros(), zerosBefore + 1) << "set to 0 once";
     EXPECT_NE(spyOpenPort(), INVALID_HANDLE_VALUE);
     ASSERT_TRUE(deviceSays("V:99\n"));
     EXPECT_EQ(voltagesSet().back(), 99);
