@@ -93,14 +93,14 @@ kit_cmake() { # tree [extra cmake args...]
 kit_build() {
     mkdir -p "$THC_BUILD" "$THC_DIST"
     kit_say "building native tools and tests"
-    kit_cmake native -DTHC_WIN32_BUILD_DIR="$THC_BUILD/win32" -DTHC_WIN64_BUILD_DIR="$THC_BUILD/win64" \
+    kit_timed "native tree" kit_cmake native -DTHC_WIN32_BUILD_DIR="$THC_BUILD/win32" -DTHC_WIN64_BUILD_DIR="$THC_BUILD/win64" \
         -DTHC_FUZZ_BUILD_DIR="$THC_BUILD/fuzz"
     kit_say "building the 32-bit plug-in, its test host, the demo and benchmark hosts"
-    kit_cmake win32 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-i686.cmake"
+    kit_timed "win32 tree" kit_cmake win32 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-i686.cmake"
     kit_say "building the installer and its Windows tests (and the plug-in for 64-bit, as a check)"
-    kit_cmake win64 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-x86_64.cmake"
+    kit_timed "win64 tree" kit_cmake win64 -DCMAKE_TOOLCHAIN_FILE="$THC_ROOT/cmake/toolchain-mingw-x86_64.cmake"
     kit_say "building the fuzz targets"
-    kit_cmake fuzz -DTHC_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    kit_timed "fuzz tree" kit_cmake fuzz -DTHC_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     kit_check_dist
 }
 
