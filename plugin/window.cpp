@@ -130,7 +130,8 @@ void showWindow()
 }
 
 // A link opened without the window (at start) holds its port, which the list
-// therefore lacks: it is added and shown as chosen.
+// therefore lacks: it is added and shown as chosen. A choice the operator
+// made stays.
 static void showLinkPort()
 {
     LinkFacts link = serialFacts();
@@ -138,6 +139,8 @@ static void showLinkPort()
         return;
     LRESULT at = SendMessageA(linkWindow.hCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                               reinterpret_cast<LPARAM>(link.comPort));
+    if (at != CB_ERR && SendMessageA(linkWindow.hCombo, CB_GETCURSEL, 0, 0) != CB_ERR)
+        return;
     if (at == CB_ERR)
         at = SendMessageA(linkWindow.hCombo, CB_ADDSTRING, 0,
                           reinterpret_cast<LPARAM>(link.comPort));
