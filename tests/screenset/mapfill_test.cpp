@@ -11,38 +11,33 @@ namespace {
 
 std::string n(int number) { return std::to_string(number); }
 
-TEST(MapFill, NamesBecomeTheMapsNumbers)
+TEST(MapFill, NamesBecomeTheMapsNumbersAndNothingElseChanges)
 {
-    const std::string source =
-        "page 7\n"
-        "  dro function=12 oemCode={droArcVoltage} rect=0,0,1,1 format=\"%4.0f\"\n"
-        "  button function=34 rect=0,0,1,1 script=\"If GetUserLED({ledProbe}) Then\\r\\n\"\n"
-        "  led function=56 oemCode={ledInvDir} rect=0,0,1,1\n";
-    std::string out, error;
-    ASSERT_TRUE(fillMapNames(source, &out, &error)) << error;
-    EXPECT_EQ(out, "page 7\n"
-                   "  dro function=12 oemCode=" +
-                       n(droArcVoltage) +
-                       " rect=0,0,1,1 format=\"%4.0f\"\n"
-                       "  button function=34 rect=0,0,1,1 script=\"If GetUserLED(" +
-                       n(ledProbe) +
-                       ") Then\\r\\n\"\n"
-                       "  led function=56 oemCode=" +
-                       n(ledInvDir) + " rect=0,0,1,1\n");
-}
-
-TEST(MapFill, OemNumbersAndOtherBracesPass)
-{
-    // OEM DROs and LEDs lie below the user numbers; a button's OEM code of
-    // 1000 and more is no user LED; braces around no map name are text.
-    const std::string source = "page 1\n"
-                               "  dro function=12 oemCode=59 rect=0,0,1,1\n"
-                               "  led function=56 oemCode=11 rect=0,0,1,1\n"
-                               "  button function=32 oemCode=1002 rect=0,0,1,1\n"
-                               "  label function=0 rect=0,0,1,1 caption=\"{a b} {}\"\n";
-    std::string out, error;
-    ASSERT_TRUE(fillMapNames(source, &out, &error)) << error;
-    EXPECT_EQ(out, source);
+    const struct {
+        const char *what;
+        std::string source, filled;
+    } cases[] = {
+        {"a control's code and a script's number",
+         "  dro function=12 oemCode={droArcVoltage} rect=0,0,1,1 format=\"%4.0f\"\n"
+         "  button function=34 rect=0,0,1,1 script=\"If GetUserLED({ledProbe}) Then\\r\\n\"\n",
+         "  dro function=12 oemCode=" + n(droArcVoltage) +
+             " rect=0,0,1,1 format=\"%4.0f\"\n"
+             "  button function=34 rect=0,0,1,1 script=\"If GetUserLED(" +
+             n(ledProbe) + ") Then\\r\\n\"\n"},
+        // OEM DROs and LEDs lie below the user numbers; a button's OEM code
+        // of 1000 and more is no user LED.
+        {"OEM numbers", "  dro function=12 oemCode=59 rect=0,0,1,1\n  led function=56 oemCode=11\n",
+         "  dro function=12 oemCode=59 rect=0,0,1,1\n  led function=56 oemCode=11\n"},
+        {"an OEM button code", "  button function=32 oemCode=1002 rect=0,0,1,1\n",
+         "  button function=32 oemCode=1002 rect=0,0,1,1\n"},
+        {"braces around no name", "  label function=0 caption=\"{a b} {}\"\n",
+         "  label function=0 caption=\"{a b} {}\"\n"},
+    };
+    for (const auto &c : cases) {
+        std::string out, error;
+        ASSERT_TRUE(fillMapNames("page 7\n" + c.source, &out, &error)) << c.what << ": " << error;
+        EXPECT_EQ(out, "page 7\n" + c.filled) << c.what;
+    }
 }
 
 TEST(MapFill, RefusesWhatTheMapWouldNotReach)

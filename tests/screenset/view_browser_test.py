@@ -42,7 +42,8 @@ def compile_text(text, name):
 
 def record_lines(set_path):
     """(page, line) of every record, from the set's text form."""
-    text_path = set_path + ".txt"
+    # In the scratch folder: the set may be the shipped one in dist/.
+    text_path = os.path.join(WORK, os.path.basename(set_path) + ".txt")
     setc("decompile", set_path, text_path)
     page, out = None, []
     with open(text_path, encoding="utf-8") as f:
@@ -131,6 +132,7 @@ class ShippedSet(ViewTest):
         self.assertEqual(js("return performance.getEntriesByType('resource').length"), 0)
 
     def test_hovering_dro_1000_on_the_thc_page(self):
+        # Pinned on purpose: the arc voltage DRO that the THC page must show.
         self.tab(THC_PAGE).click()
         dros = self.controls(THC_PAGE, '[data-kind="DRO"][data-code="1000"]')
         self.assertEqual(len(dros), 1)

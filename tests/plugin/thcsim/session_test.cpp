@@ -332,7 +332,7 @@ TEST(ThcsimSession, LinkedPtyFollowsFramesAcrossReconnects)
     struct termios t;
     ASSERT_EQ(tcgetattr(fd, &t), 0);
     EXPECT_EQ(t.c_lflag & (ECHO | ICANON), 0u) << "the line must be raw before the first open";
-    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_EQ(cfgetospeed(&t), B19200); // pinned on purpose: the device's line speed
 
     // Before any frame: the idle voltage.
     std::string idle;
