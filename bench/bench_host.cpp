@@ -13,6 +13,10 @@
 //                                     and HANGUPS device hang-ups (the driver
 //                                     restarts thcsim after each); checks that
 //                                     handles and heap end where they started
+//   thc_bench outage DLL COMn SECONDS Update at 10 Hz for SECONDS with
+//                                     AutoConectar on, while bench/run.sh
+//                                     removes the port and brings it back
+//                                     (it starts once "ready" is printed)
 //   thc_bench enum RUNS               time enumPorts over all 256 names
 //   thc_bench line                    the device's line: the bytes a second
 //                                     it carries, for the soak's device
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "host_session.h"
+#include "link_window.h"
 #include "interface_map.h"
 #include "line_settings.h"
 #include "link_window.h"
@@ -108,6 +113,55 @@ int runUpdates(const char *dll, const char *port, double seconds, bool silent, c
     return 0;
 }
 
+// The hold of every Update while the port is removed and brought back, those
+// of the outage (the status reads "Reconectando") apart; the link must be
+// back by the end.
+int runOutage(const char *dll, const char *port, double seconds)
+{
+    HostSession host;
+    if (!openSession(dll, &host, nullptr, true))
+        return 1;
+    if (!connectFromWindow(host.window, port))
+        return fail("the port did not connect from the link window (is thcsim running on it?)");
+    printf("ready\n");
+    fflush(stdout);
+    HWND status = linkControl(host.window, ctlStatus);
+    std::vector<double> hold, outage;
+    int updates = static_cast<int>(seconds * 1000.0 / updatePeriodMs);
+    int reconnects = 0;
+    bool away = false;
+    double next = thcNowMs();
+    for (int i = 0; i < updates; i++) {
+        pumpUntil(next);
+        next += updatePeriodMs;
+        double a = thcNowMs();
+        host.plugin.Update();
+        double ms = thcNowMs() - a;
+        hold.push_back(ms);
+        bool retrying = windowTextOf(status).compare(0, 12, "Reconectando") == 0;
+        if (retrying || away)
+            outage.push_back(ms); // the Update that reopens it counts too
+        if (away && !retrying)
+            ++reconnects;
+        away = retrying;
+    }
+    std::string last = windowTextOf(status);
+    countSetDro();
+    for (int i = 0; i < 20; i++) { // the device's voltage again, after the return
+        host.plugin.Update();
+        pumpUntil(thcNowMs() + updatePeriodMs);
+    }
+    printf("updates=%d\noutage_updates=%d\nreconnects=%d\nlines_after=%d\nstatus_end=%s\n", updates,
+           static_cast<int>(outage.size()), reconnects, countSetDro(), last.c_str());
+    printf("hold_median_ms=%.3f\nhold_worst_ms=%.3f\n", percentile(hold, 0.5),
+           percentile(hold, 1.0));
+    printf("outage_median_ms=%.3f\noutage_worst_ms=%.3f\n", percentile(outage, 0.5),
+           percentile(outage, 1.0));
+    fflush(stdout);
+    closeSession(&host);
+    return 0;
+}
+
 int runEnum(int runs)
 {
     HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 100, 200,
@@ -162,6 +216,12 @@ int main(int argc, char **argv)
             return fail("CYCLES 0..100000, UPDATES 1..10000000, HANGUPS 0..1000");
         return runSoak(argv[2], argv[3], cycles, updates, hangups);
     }
+    if (argc == 5 && strcmp(argv[1], "outage") == 0) {
+        double seconds = atof(argv[4]);
+        if (seconds <= 0 || seconds > 3600)
+            return fail("SECONDS must be between 0 and 3600");
+        return runOutage(argv[2], argv[3], seconds);
+    }
     if (argc == 2 && strcmp(argv[1], "line") == 0) {
         printf("line_bytes_per_s=%d\n", lineBytesPerSecond);
         return 0;
@@ -175,7 +235,7 @@ int main(int argc, char **argv)
     fprintf(
         stderr,
         "usage: thc_bench run DLL COMn SECONDS [silent] [arclog=FILE] | thc_bench soak DLL COMn "
-        "CYCLES UPDATES HANGUPS |"
+        "CYCLES UPDATES HANGUPS | thc_bench outage DLL COMn SECONDS |"
         " thc_bench enum RUNS | thc_bench line\n");
     return 2;
 }

@@ -62,7 +62,7 @@ static std::string settingsFileOf(const HostSession *s)
     return path;
 }
 
-bool openSession(const char *dll, HostSession *s, const char *arcLog)
+bool openSession(const char *dll, HostSession *s, const char *arcLog, bool autoConnect)
 {
     *s = HostSession();
     std::string err;
@@ -83,6 +83,8 @@ bool openSession(const char *dll, HostSession *s, const char *arcLog)
     DeleteFileA(iniFile.c_str());
     if (arcLog)
         WritePrivateProfileStringA("THC-Config", arcLogKey, arcLog, iniFile.c_str());
+    if (autoConnect)
+        WritePrivateProfileStringA("THC-Config", "AutoConectar", "1", iniFile.c_str());
     s->plugin.SetProName(s->ini);
     s->plugin.PostInitControl();
 

@@ -27,8 +27,10 @@ struct HostSession {
 };
 // False, with a message on stderr, when the plug-in did not load or its
 // window did not appear.
-// With `arcLog`, the settings file names it as the plug-in's cut log.
-bool openSession(const char *dll, HostSession *s, const char *arcLog = nullptr);
+// With `arcLog`, the settings file names it as the plug-in's cut log; with
+// `autoConnect`, it holds AutoConectar=1, so a lost link is tried again.
+bool openSession(const char *dll, HostSession *s, const char *arcLog = nullptr,
+                 bool autoConnect = false);
 void closeSession(HostSession *s);
 // Chooses the port and presses Conectar; true when the status reads "OK - port".
 bool connectFromWindow(HWND link, const char *port);

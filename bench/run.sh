@@ -2,14 +2,15 @@
 # The plug-in benchmark: Update at 10 Hz under Wine against thcsim silent
 # (rate 0) and sending 10, 50 and 200 telemetry lines per second, then
 # enumPorts; then silent and at 200 lines per second again with the plug-in's
-# cut log on (ArcLog), for the two side by side. Prints a table. Not part of
-# ./test.sh: it runs about four minutes.
+# cut log on (ArcLog), for the two side by side; then, with AutoConectar on,
+# the port removed for --outage seconds (0: no such run) and brought back.
+# Prints a table. Not part of ./test.sh: it runs about five minutes.
 # With --soak, instead: the soak (1000 connects from the window, 100 000
 # Updates against a device at line speed with noisy and overlong lines, 20
 # device hang-ups), which checks that handles and memory end where they began.
 #
 #   bench/run.sh [--no-build] [--seconds S] [--rates "0 10 50 200"]
-#                [--log-rates "0 200"] [--soak [--soak-counts "CYCLES UPDATES HANGUPS"]]
+#                [--log-rates "0 200"] [--outage S] [--soak [--soak-counts "CYCLES UPDATES HANGUPS"]]
 #   THC_BUILD / THC_DIST as for ./test.sh (use your own folders).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,15 +22,17 @@ rates="0 10 50 200"
 log_rates="0 200"
 soak=0
 soak_counts="1000 100000 20"
+outage=10
 while [ $# -gt 0 ]; do
     case "$1" in
         --no-build) build=0 ;;
         --seconds) seconds=$2; shift ;;
         --rates) rates=$2; shift ;;
         --log-rates) log_rates=$2; shift ;;
+        --outage) outage=$2; shift ;;
         --soak) soak=1 ;;
         --soak-counts) soak_counts=$2; shift ;;
-        *) kit_die "usage: bench/run.sh [--no-build] [--seconds S] [--rates \"0 10 50 200\"] [--log-rates \"0 200\"] [--soak [--soak-counts \"C U H\"]]" ;;
+        *) kit_die "usage: bench/run.sh [--no-build] [--seconds S] [--rates \"0 10 50 200\"] [--log-rates \"0 200\"] [--outage S] [--soak [--soak-counts \"C U H\"]]" ;;
     esac
     shift
 done
@@ -160,6 +163,30 @@ for rate in $log_rates; do
     res_log[$rate]="$logs/bench-log-$rate.txt"
 done
 
+# The port goes 3 s into the run (thcsim ended, its link removed: what an
+# adapter reset looks like) and comes back under the same name after
+# $outage s; the run goes on 10 s after that.
+if [ "$outage" != 0 ]; then
+    kit_say "AutoConectar on: $port removed for $outage s and brought back, Update at 10 Hz"
+    start_sim 50
+    out="$logs/outage.txt"
+    rm -f "$out"
+    cmake/wine32-run.sh "$bench_exe" outage "$dll" "$port" $((outage + 13)) >"$out" &
+    bench_pid=$!
+    for i in $(seq 1200); do # a minute: only a guard
+        grep -q '^ready' "$out" 2>/dev/null && break
+        [ "$i" = 1200 ] && kit_die "the outage run never connected (see $out)"
+        sleep 0.05
+    done
+    sleep 3
+    stop_sim
+    rm -f "$link"
+    sleep "$outage"
+    start_sim 50
+    wait "$bench_pid" || kit_die "the outage run failed (see $out)"
+    stop_sim
+fi
+
 kit_say "enumPorts: 5 runs over COM1..COM256 (thcsim on $port)"
 start_sim 10
 cmake/wine32-run.sh "$bench_exe" enum 5 >"$logs/enum.txt" || kit_die "the enum run failed (see $logs/enum.txt)"
@@ -208,6 +235,18 @@ if [ -n "$log_rates" ]; then
             "$(value hold_median_ms "$on")" "$(value hold_p99_ms "$on")" "$(value hold_worst_ms "$on")" \
             "$(grep -c '^[0-9]*,[^,]*,[0-9]' "$logs/arclog-$rate.csv" 2>/dev/null || true)"
     done
+fi
+if [ "$outage" != 0 ]; then
+    f="$logs/outage.txt"
+    echo
+    echo "AutoConectar on, $port removed for $outage s and brought back (thcsim at 50 lines/s):"
+    printf '%-22s | %8s %9s | %s\n' "" "median" "worst" "Updates"
+    printf '%-22s | %8s %9s | %s\n' "hold, whole run (ms)" "$(value hold_median_ms "$f")" \
+        "$(value hold_worst_ms "$f")" "$(value updates "$f")"
+    printf '%-22s | %8s %9s | %s\n' "hold, outage (ms)" "$(value outage_median_ms "$f")" \
+        "$(value outage_worst_ms "$f")" "$(value outage_updates "$f")"
+    printf 'reconnections %s; status at the end "%s"; %s lines reached DRO 1000 in the 20 Updates after\n' \
+        "$(value reconnects "$f")" "$(value status_end "$f")" "$(value lines_after "$f")"
 fi
 echo
 printf 'enumPorts (COM1..COM256, %s runs): median %s ms, worst %s ms; listed: %s\n' \

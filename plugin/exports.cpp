@@ -3,6 +3,7 @@
 #include "arc_log.h"
 #include "bounds.h"
 #include "host.h"
+#include "link_care.h"
 #include "protocol.h"
 #include "serial.h"
 #include "settings.h"
@@ -68,8 +69,10 @@ static void addMenuEntry()
 // with a stale window procedure.
 static void shutdownPlugin(bool unloading)
 {
-    if (!unloading)
+    if (!unloading) {
         saveSettings();
+        saveLinkCareSettings();
+    }
     serialClose();
     closeArcLog(serialFacts());
     closeLinkWindow(unloading);
@@ -107,12 +110,14 @@ const char *__cdecl SetProName(const char *name)
     releaseProfileName();
     host.ProfileName = name ? copyText(name) : nullptr;
     loadSettings(host.ProfileName);
+    loadLinkCareSettings();
     loadArcLogSetting(serialFacts());
     return pluginName;
 }
 
 void __cdecl PostInitControl()
 {
+    linkCareHostStarted();
     if (host.menuStart == 0 && host.GetMenuRange)
         host.menuStart = host.GetMenuRange(1);
     if (host.menuStart == 0)
@@ -130,8 +135,10 @@ void __cdecl Notify(int id)
 
 void __cdecl Update()
 {
+    linkCareBeforeUpdate();
     arcLogBeforeUpdate(serialFacts());
     sendFrame(host);
+    linkCareAfterUpdate(host);
     arcLogAfterUpdate(serialFacts());
 }
 

@@ -4,6 +4,7 @@
 #include "bounds.h"
 #include "frame_format.h"
 #include "interface_map.h"
+#include "link_care.h"
 #include "serial.h"
 #include "settings.h"
 #include "voltage.h"
@@ -65,6 +66,7 @@ static void writeParameterFrame()
 
 static void takeLine(const char *line)
 {
+    linkCareLineCame();
     strncpy(telemetry.lastTelemetry, line, sizeof telemetry.lastTelemetry - 1);
     telemetry.lastTelemetry[sizeof telemetry.lastTelemetry - 1] = '\0';
     telemetry.lastTelemetryLen = static_cast<int>(strlen(telemetry.lastTelemetry));

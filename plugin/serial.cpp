@@ -20,6 +20,8 @@ struct SerialLink {
     DWORD openedAt = 0;                    // GetTickCount when it opened
     // A LinkDrop, set by Update's thread and taken by the window's.
     volatile LONG dropReason = dropNone;
+    // The same reason, kept for the link's care until a connection opens.
+    volatile LONG lastDrop = dropNone;
 };
 
 // Brace-initialized, so the initial values lie in the DLL's data (the
@@ -49,6 +51,7 @@ static void startConnection(HANDLE port)
     serialLink.connectionCount++;
     serialLink.openedAt = GetTickCount();
     serialLink.dropReason = dropNone;
+    serialLink.lastDrop = dropNone;
 }
 
 LinkFacts serialFacts()
@@ -59,6 +62,7 @@ LinkFacts serialFacts()
     memcpy(facts.comPort, serialLink.comPort, sizeof facts.comPort);
     facts.connectionCount = serialLink.connectionCount;
     facts.openedAt = serialLink.openedAt;
+    facts.lastDrop = static_cast<LinkDrop>(serialLink.lastDrop);
     unlockLink();
     return facts;
 }
@@ -188,6 +192,7 @@ static void dropLink(LinkDrop why)
 {
     closeLocked();
     InterlockedExchange(&serialLink.dropReason, why);
+    InterlockedExchange(&serialLink.lastDrop, why);
 }
 
 void serialWrite(const char *text)
@@ -197,7 +202,7 @@ void serialWrite(const char *text)
         DWORD size = static_cast<DWORD>(strlen(text));
         DWORD written = 0;
         if (!WriteFile(serialLink.hSerial, text, size, &written, nullptr))
-            closeLocked(); // the device has gone away
+            dropLink(dropWriteFailed); // the device has gone away
         else if (written != size)
             dropLink(dropShortWrite); // timed out part-way: the device takes no more
     }
@@ -213,7 +218,7 @@ static int serialRead(char *buf, int size)
         return 0;
     DWORD got = 0;
     if (!ReadFile(serialLink.hSerial, buf, static_cast<DWORD>(size), &got, nullptr)) {
-        closeLocked(); // the device has gone away
+        dropLink(dropReadFailed); // the device has gone away
         return 0;
     }
     return static_cast<int>(got); // 0: the driver held nothing after all
@@ -233,7 +238,7 @@ static int serialQueued(unsigned long *queued)
     // Also clears a line error (framing, overrun, parity): the bytes around
     // it are just noise to the line reader, and the link goes on.
     if (!ClearCommError(serialLink.hSerial, &errors, &stat)) {
-        closeLocked(); // as a failed read: the port is no longer usable
+        dropLink(dropPortFailed); // as a failed read: the port is no longer usable
         return 0;
     }
     *queued = stat.cbInQue;

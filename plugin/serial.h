@@ -4,14 +4,9 @@
 #pragma once
 #include "bounds.h"
 #include "line_reader.h"
+#include "link_drop.h"
 
 #include <windows.h>
-
-// Why the link closed by itself, for the window to tell the operator.
-enum LinkDrop {
-    dropNone,
-    dropShortWrite, // the port took only part of a line: the device stopped reading
-};
 
 // What the rest of the plug-in knows of the link, as it stands when asked.
 // The link itself, and all that a connection carries, is serial.cpp's own.
@@ -20,6 +15,7 @@ struct LinkFacts {
     char comPort[portNameSize] = "";   // the port last asked for, such as "COM3"
     unsigned long connectionCount = 0; // connections opened so far; names the current one
     DWORD openedAt = 0;                // GetTickCount when the current one opened
+    LinkDrop lastDrop = dropNone;      // why the last one closed by itself, until the next opens
 };
 
 LinkFacts serialFacts();

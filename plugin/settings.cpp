@@ -36,7 +36,7 @@ void readSettingText(const char *key, char *text, size_t size)
     GetPrivateProfileStringA(section, key, "", text, static_cast<DWORD>(size), state.iniPath);
 }
 
-static void writeIniText(const char *key, const char *text)
+void writeSettingText(const char *key, const char *text)
 {
     if (!state.iniPath[0])
         return; // never named: there is no file to write to
@@ -49,7 +49,7 @@ void loadSettings(const char *profileName)
     loadSettingsFrom(state.values, readSettingText);
 }
 
-void saveSettings() { saveSettingsTo(state.values, writeIniText); }
+void saveSettings() { saveSettingsTo(state.values, writeSettingText); }
 
 Settings currentSettings() { return state.values; }
 

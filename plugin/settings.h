@@ -16,6 +16,8 @@ void saveSettings();
 // Another value of the file's section, for a feature that keeps its own key
 // there (""): read with the settings, never written.
 void readSettingText(const char *key, char *text, size_t size);
+// Stores such a value (StopPlug); nothing without a path.
+void writeSettingText(const char *key, const char *text);
 
 // The settings as they stand: loaded from the file, refreshed from the host
 // while connected, sent in every frame.

@@ -3,6 +3,7 @@
 #include "arc_log.h"
 #include "bounds.h"
 #include "frame_format.h"
+#include "link_care.h"
 #include "protocol.h"
 #include "serial.h"
 #include "settings.h"
@@ -33,6 +34,7 @@ static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 static void updateDisp();
 static void doConnect();
 static void doDisconnect();
+static void showLinkPort();
 
 static const UINT_PTR refreshTimer = 1;
 static const UINT refreshMs = 100;
@@ -100,6 +102,8 @@ void showWindow()
         // list as it is while connected.
         if (!serialConnected())
             refreshPortList();
+        else
+            showLinkPort(); // opened without the window since the list was filled
         ShowWindow(linkWindow.hWnd, SW_SHOW);
         SetForegroundWindow(linkWindow.hWnd);
         return;
@@ -125,6 +129,25 @@ void showWindow()
         ShowWindow(linkWindow.hWnd, SW_SHOW);
 }
 
+// A link opened without the window (at start) holds its port, which the list
+// therefore lacks: it is added and shown as chosen. A choice the operator
+// made stays.
+static void showLinkPort()
+{
+    LinkFacts link = serialFacts();
+    if (!link.connected)
+        return;
+    LRESULT at = SendMessageA(linkWindow.hCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(link.comPort));
+    if (at != CB_ERR && SendMessageA(linkWindow.hCombo, CB_GETCURSEL, 0, 0) != CB_ERR)
+        return;
+    if (at == CB_ERR)
+        at = SendMessageA(linkWindow.hCombo, CB_ADDSTRING, 0,
+                          reinterpret_cast<LPARAM>(link.comPort));
+    if (at != CB_ERR && at != CB_ERRSPACE)
+        SendMessageA(linkWindow.hCombo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
 static void onCreate(HWND hwnd)
 {
     LinkWindow &w = linkWindow;
@@ -139,6 +162,7 @@ static void onCreate(HWND hwnd)
             enumPorts(made[i]); // filled before the buttons exist
     }
     w.hCombo = made[ctlPortList];
+    showLinkPort();
     w.hStatusLbl = made[ctlStatus];
     w.hTxView = made[ctlTxView];
     w.hRxView = made[ctlRxView];
@@ -236,6 +260,7 @@ static void updateDisp()
     }
     char text[statusTextSize];
     refreshStatus(w.heldStatus, link.connected, link.comPort, text, sizeof text);
+    linkCareStatus(text, sizeof text); // retrying or a silent THC says so instead
     SetWindowTextA(w.hStatusLbl, text);
 
     if (w.hTxView) {
@@ -264,7 +289,9 @@ static void doConnect()
         showHeld(textChoosePort);
         return;
     }
+    linkCareDisconnecting(); // the operator takes over from any retrying
     if (serialOpen(port)) {
+        linkCareConnected(port);
         updateDisp();
         return;
     }
@@ -276,6 +303,7 @@ static void doConnect()
 
 static void doDisconnect()
 {
+    linkCareDisconnecting();
     serialClose();
     updateDisp();
 }

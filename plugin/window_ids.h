@@ -76,3 +76,13 @@ constexpr char textOpenErrorFormat[] = "Error al abrir %s (codigo %lu)"; // port
 constexpr char textWriteStalledFormat[] = "Error: %s no acepta datos";
 // The cut log could not be opened or written (a system error code); the link goes on.
 constexpr char textArcLogStoppedFormat[] = "Registro de arco detenido (codigo %lu)";
+// The link's care (AutoConectar): a lost link being tried again, with the
+// reason it closed in brackets when there is one.
+constexpr char textReconnectingFormat[] = "Reconectando %s";         // the port
+constexpr char textReconnectingWhyFormat[] = "Reconectando %s (%s)"; // the port, the reason
+constexpr char textDropShortWrite[] = "no acepta datos";
+constexpr char textDropWriteFailed[] = "fallo al escribir";
+constexpr char textDropReadFailed[] = "fallo al leer";
+constexpr char textDropPortFailed[] = "puerto perdido";
+// SinDatos: no complete line from the THC for that long.
+constexpr char textSilentFormat[] = "Sin datos del THC (%s)"; // the port

@@ -174,6 +174,8 @@ static std::string pluginEndOf(const std::string &devicePort)
         return env("THC_PORT_PLUGIN");
     if (devicePort == env("THC_PORT_HANGUP_DEVICE"))
         return env("THC_PORT_HANGUP");
+    if (devicePort == env("THC_PORT_RESET_DEVICE"))
+        return env("THC_PORT_RESET");
     return "";
 }
 
@@ -207,6 +209,12 @@ std::string PluginHost::sent()
                                 << "; a minute without more brought " << devicePort
                                 << " only these: " << got;
     return got;
+}
+
+void PluginHost::dropUnsent()
+{
+    std::string pluginEnd = pluginEndOf(devicePort);
+    takenFrom()[pluginEnd] = spyBytesWrittenTo(pluginEnd.c_str());
 }
 
 long PluginHost::pluginQueued() const

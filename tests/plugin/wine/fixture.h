@@ -31,6 +31,11 @@ std::vector<double> voltagesSet();
 // The device's frame for the default settings, and the TX view's text of it.
 // Pinned here once, on purpose: these are the device's reference values.
 const char defaultFrame[] = "140,500,3500,111,142,942,1,1,1,1,0,1,0,0,0,0,0,0,0\n";
+// The twelve configuration lines for the default settings, each connection's start.
+const char cfgSequence[] =
+    "CFG:START_IN,NORMAL\nCFG:START_OUT,NORMAL\nCFG:READY,NORMAL\nCFG:DOWN_IN,NORMAL\n"
+    "CFG:UP_IN,NORMAL\nCFG:PROBE,NORMAL\nCFG:STEP_IN,NORMAL\nCFG:STEP_OUT,NORMAL\n"
+    "CFG:DIR_IN,NORMAL\nCFG:DIR_OUT,NORMAL\nCFG:PROBEEN,NORMAL\nCFG:SAVE\n";
 const char defaultTxView[] = "140,500,3500,90%,70%,10%,1,1,1,1,0,1,0,0,0,0,0,0,0";
 
 class PluginHost : public ::testing::Test {
@@ -64,6 +69,9 @@ class PluginHost : public ::testing::Test {
     // look, read off the device's end: exactly as many bytes as its writes
     // reported, so a slow machine only makes this wait.
     std::string sent();
+    // Forgets what the plug-in wrote to the device's pair that has not been
+    // read: it went with a pair that was removed and made again.
+    void dropUnsent();
     // Bytes waiting in the receive queue of the port the plug-in has open,
     // or -1 when it has none.
     long pluginQueued() const;

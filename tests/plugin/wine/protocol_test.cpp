@@ -13,11 +13,6 @@ namespace {
 
 using PluginProtocol = PluginHost;
 
-const char cfgSequence[] =
-    "CFG:START_IN,NORMAL\nCFG:START_OUT,NORMAL\nCFG:READY,NORMAL\nCFG:DOWN_IN,NORMAL\n"
-    "CFG:UP_IN,NORMAL\nCFG:PROBE,NORMAL\nCFG:STEP_IN,NORMAL\nCFG:STEP_OUT,NORMAL\n"
-    "CFG:DIR_IN,NORMAL\nCFG:DIR_OUT,NORMAL\nCFG:PROBEEN,NORMAL\nCFG:SAVE\n";
-
 std::vector<int> numbersOf(ThcHostCall::Kind kind)
 {
     std::vector<int> numbers;

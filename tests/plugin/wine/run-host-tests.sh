@@ -5,6 +5,8 @@
 #   COM25, a name that leads to /dev/null: opens, but takes no line settings
 #   COM256, the highest port number there is, also to /dev/null
 #   COM26, made on request, as an adapter plugged in while the host runs
+#   COM27 (plug-in) <-> COM28, removed and made again on request under the
+#     same names, as a USB adapter that resets
 # usage: run-host-tests.sh TEST_EXE PLUGIN_DLL [PNG] [gtest args...]
 # With PNG, the connected link window is saved there as a picture.
 set -euo pipefail
@@ -20,7 +22,9 @@ pids=()
 cleanup() {
     local p
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    [ -s "$scratch/reset.pid" ] && kill "$(cat "$scratch/reset.pid")" 2>/dev/null || true
     rm -f "$dev/com21" "$dev/com22" "$dev/com23" "$dev/com24" "$dev/com25" "$dev/com26" "$dev/com256"
+    rm -f "$dev/com27" "$dev/com28"
     chattr -i "$scratch/locked.ini" 2>/dev/null || true
     rm -rf "$scratch"
 }
@@ -33,9 +37,13 @@ pair() { # linkA linkB
 pair com21 com22
 pair com23 com24
 hangup_pid=${pids[1]}
+# The adapter reset pair's socat is replaced on request: its pid is kept in
+# a file, so that the clean-up ends the one that runs last.
+socat "pty,raw,echo=0,link=$dev/com27" "pty,raw,echo=0,link=$dev/com28" &
+echo $! >"$scratch/reset.pid"
 # socat makes the links when it runs; a minute is only a guard.
 for i in $(seq 1200); do
-    [ -e "$dev/com22" ] && [ -e "$dev/com24" ] && break
+    [ -e "$dev/com22" ] && [ -e "$dev/com24" ] && [ -e "$dev/com28" ] && break
     [ "$i" = 1200 ] && { echo "socat made no COM port links in a minute: $(ls "$dev")" >&2; exit 1; }
     sleep 0.05
 done
@@ -43,6 +51,27 @@ done
 # The hang-up test asks for its pair to end by creating this file.
 ( while kill -0 "$hangup_pid" 2>/dev/null; do
       [ -e "$scratch/hangup" ] && kill "$hangup_pid"
+      sleep 0.05
+  done ) &
+pids+=($!)
+
+# The link care tests remove the COM27 pair by creating "unplug" and make it
+# again under the same names by creating "replug"; the file goes once done.
+( while :; do
+      if [ -e "$scratch/unplug" ]; then
+          kill "$(cat "$scratch/reset.pid")" 2>/dev/null || true
+          while [ -e "$dev/com27" ] || [ -e "$dev/com28" ]; do
+              rm -f "$dev/com27" "$dev/com28"
+              sleep 0.05
+          done
+          rm -f "$scratch/unplug"
+      fi
+      if [ -e "$scratch/replug" ]; then
+          socat "pty,raw,echo=0,link=$dev/com27" "pty,raw,echo=0,link=$dev/com28" &
+          echo $! >"$scratch/reset.pid"
+          until [ -e "$dev/com27" ] && [ -e "$dev/com28" ]; do sleep 0.05; done
+          rm -f "$scratch/replug"
+      fi
       sleep 0.05
   done ) &
 pids+=($!)
@@ -80,6 +109,8 @@ export THC_HANGUP_TRIGGER=$(winpath "$scratch/hangup")
 export THC_PORT_PLUGIN=COM21 THC_PORT_DEVICE=COM22
 export THC_PORT_HANGUP=COM23 THC_PORT_HANGUP_DEVICE=COM24
 export THC_PORT_NOT_SERIAL=COM25 THC_PORT_LATE=COM26
+export THC_PORT_RESET=COM27 THC_PORT_RESET_DEVICE=COM28
+export THC_UNPLUG_TRIGGER=$(winpath "$scratch/unplug") THC_REPLUG_TRIGGER=$(winpath "$scratch/replug")
 export THC_PORT_LATE_TRIGGER=$(winpath "$scratch/plug-in-com26")
 export THC_STTY_REQUEST=$(winpath "$scratch/stty-request") THC_STTY_ANSWER=$(winpath "$scratch/stty.txt")
 [ -n "$png" ] && export THC_SCREENSHOT_BMP=$(winpath "$scratch/link-window.bmp")

@@ -1,0 +1,42 @@
+// The link's care as plain rules, no Win32: its keys as read from the
+// settings file, when the next reconnect attempt is due, when a silent THC
+// is reported, and what the status line says meanwhile. link_care.cpp applies
+// them to the link.
+#pragma once
+#include "link_drop.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// A lost link is tried again this often, until it opens or the operator
+// presses Desconectar.
+enum { reconnectEveryMs = 1000 };
+// The longest SinDatos accepted: an hour. A longer one means a typing error.
+enum { maxSilenceSeconds = 3600 };
+// Digits of a SinDatos figure read at most: far more than any sensible one.
+enum { maxSilenceDigits = 16 };
+
+// AutoConectar: exactly "1" is on; anything else ("yes", "2", "") is off.
+int parseAutoConnect(const char *text);
+// Puerto: "COMn" with n from 1 to the highest port probed, no leading zero,
+// nothing after it; the letters in either case. Writes the name as the
+// plug-in opens it ("COM3") and returns 1; else port is "" and 0 is returned.
+int parseComPort(const char *text, char *port, size_t size);
+// SinDatos in seconds, as milliseconds: a number above 0 and at most
+// maxSilenceSeconds, digits with an optional decimal point; anything else
+// (absent, 0, negative, an exponent, trailing text) is 0, off.
+unsigned long parseSilenceMs(const char *text);
+
+// Whether an attempt is due `now`, the last one made at `lastTry` (tick
+// counts: 32 bits, as GetTickCount gives them, so that their wrap-around
+// after 49 days is harmless).
+bool reconnectDue(std::uint32_t now, std::uint32_t lastTry);
+// Whether a link silent since `lastLine` counts as silent `now`; never with
+// limitMs 0.
+bool silenceDue(std::uint32_t now, std::uint32_t lastLine, unsigned long limitMs);
+
+// "Reconectando COM3 (no acepta datos)", or without brackets when the link
+// never opened (dropNone).
+void formatReconnecting(const char *port, LinkDrop why, char *buf, size_t size);
+// "Sin datos del THC (COM3)".
+void formatSilent(const char *port, char *buf, size_t size);

@@ -1,0 +1,104 @@
+#include "link_care_rules.h"
+
+#include "bounds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(PluginLinkCareRules, AutoConnectIsOnOnlyForOne)
+{
+    EXPECT_EQ(parseAutoConnect("1"), 1);
+    for (const char *off : {"", "0", "yes", "true", "11", "1 ", "2", "-1"})
+        EXPECT_EQ(parseAutoConnect(off), 0) << '"' << off << '"';
+    EXPECT_EQ(parseAutoConnect(std::string(300, '1').c_str()), 0);
+}
+
+TEST(PluginLinkCareRules, PortNamesOnlyComOneToTheHighestProbed)
+{
+    struct {
+        const char *text;
+        const char *port; // "" when refused
+    } cases[] = {
+        {"COM3", "COM3"},   {"com7", "COM7"},
+        {"CoM12", "COM12"}, {"COM256", "COM256"},
+        {"COM257", ""},     {"COM0", ""},
+        {"COM03", ""},      {"COM", ""},
+        {"LPT1", ""},       {"COM1 ", ""},
+        {" COM1", ""},      {"COM1:", ""},
+        {"COM-1", ""},      {"COM9999999999999999999", ""},
+        {"", ""},           {"\\\\.\\COM1", ""},
+        {"C:\\x", ""},      {"NUL", ""},
+    };
+    for (const auto &c : cases) {
+        char port[portNameSize] = "junk";
+        EXPECT_EQ(parseComPort(c.text, port, sizeof port), c.port[0] ? 1 : 0) << c.text;
+        EXPECT_STREQ(port, c.port) << c.text;
+    }
+    std::string longValue = "COM" + std::string(297, '1');
+    char port[portNameSize];
+    EXPECT_EQ(parseComPort(longValue.c_str(), port, sizeof port), 0);
+    EXPECT_STREQ(port, "");
+    char tiny[4];
+    EXPECT_EQ(parseComPort("COM12", tiny, sizeof tiny), 0) << "a name that does not fit";
+    EXPECT_STREQ(tiny, "");
+}
+
+TEST(PluginLinkCareRules, SilenceInSecondsOrOff)
+{
+    struct {
+        const char *text;
+        unsigned long ms;
+    } cases[] = {
+        {"2", 2000},  {"0.5", 500}, {"3600", 3600000}, {"0.0001", 1}, {"", 0},    {"0", 0},
+        {"-1", 0},    {"1e9", 0},   {"3601", 0},       {"1e3", 0},    {"abc", 0}, {"2s", 0},
+        {"1.2.3", 0}, {".", 0},     {"2,5", 0},        {"+2", 0},     {"inf", 0}, {"nan", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseSilenceMs(c.text), c.ms) << '"' << c.text << '"';
+    EXPECT_EQ(parseSilenceMs(std::string(300, '9').c_str()), 0ul);
+}
+
+TEST(PluginLinkCareRules, AttemptsAboutOnceASecondAcrossTheTickWrap)
+{
+    EXPECT_FALSE(reconnectDue(1000, 1000));
+    EXPECT_FALSE(reconnectDue(1999, 1000));
+    EXPECT_TRUE(reconnectDue(2000, 1000));
+    EXPECT_TRUE(reconnectDue(50000, 1000));
+    // GetTickCount wraps after 49 days: the difference still counts.
+    EXPECT_FALSE(reconnectDue(100, 0xFFFFFF00ul));
+    EXPECT_TRUE(reconnectDue(0x400, 0xFFFFFF00ul));
+
+    EXPECT_FALSE(silenceDue(5000, 1000, 0)) << "off";
+    EXPECT_FALSE(silenceDue(2999, 1000, 2000));
+    EXPECT_TRUE(silenceDue(3000, 1000, 2000));
+    EXPECT_TRUE(silenceDue(0x700, 0xFFFFFF00ul, 2000));
+}
+
+TEST(PluginLinkCareRules, StatusTexts)
+{
+    struct {
+        LinkDrop why;
+        const char *text;
+    } cases[] = {
+        {dropNone, "Reconectando COM3"},
+        {dropShortWrite, "Reconectando COM3 (no acepta datos)"},
+        {dropWriteFailed, "Reconectando COM3 (fallo al escribir)"},
+        {dropReadFailed, "Reconectando COM3 (fallo al leer)"},
+        {dropPortFailed, "Reconectando COM3 (puerto perdido)"},
+    };
+    for (const auto &c : cases) {
+        char buf[statusTextSize];
+        formatReconnecting("COM3", c.why, buf, sizeof buf);
+        EXPECT_STREQ(buf, c.text);
+    }
+    char buf[statusTextSize];
+    formatReconnecting("COM256", dropWriteFailed, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Reconectando COM256 (fallo al escribir)") << "the longest fits";
+    formatSilent("COM256", buf, sizeof buf);
+    EXPECT_STREQ(buf, "Sin datos del THC (COM256)");
+}
+
+} // namespace
