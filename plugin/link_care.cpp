@@ -111,6 +111,9 @@ static void watchSilence(const HostLink &host, const LinkFacts &link)
 
 void linkCareAfterUpdate(const HostLink &host)
 {
+    // Without the keys the care has nothing to watch: no look at the link.
+    if (!care.autoConnect && !care.silenceMs)
+        return;
     LinkFacts link = serialFacts();
     if (care.autoConnect && care.wanted && !link.connected && !care.retrying) {
         InterlockedExchange(&care.reason, link.lastDrop);
