@@ -9,14 +9,42 @@ namespace {
 SerialSpy spy;
 volatile LONG ioDelayMs = 0; // set by the test's thread, read by the plug-in's callers
 
-// The plug-in's open COM handles by port name, and what it wrote to each
-// port; a handle number reused for another file leaves the table.
+// The plug-in may open ports on more than one thread (its link's attempts
+// run on their own), so the tables below are kept under this lock.
+SRWLOCK tableLock = SRWLOCK_INIT;
+
+// What the plug-in wrote to each port, by name, over the whole process.
 struct PortRecord {
     char name[16];
-    HANDLE open; // INVALID_HANDLE_VALUE while closed
     unsigned long long written;
 };
 PortRecord ports[64];
+
+// Its open COM handles: more than one may be open on the same port (the
+// port list probes every port, the link's in use too under Wine, and an
+// attempt may open a port the operator opened meanwhile). A handle number
+// reused for another file leaves the table.
+struct OpenHandle {
+    HANDLE h; // INVALID_HANDLE_VALUE: a free row
+    PortRecord *port;
+};
+OpenHandle handles[64];
+
+// Which threads opened COM ports, and how often.
+struct Opener {
+    DWORD thread;
+    int opens;
+};
+Opener openers[16];
+
+// Opens held back: every thread's but the holder's waits at the gate.
+HANDLE gate = nullptr;        // manual-reset: set while opens go through
+volatile LONG holder = 0;     // the thread whose opens are not held; 0: none held
+volatile LONG heldOpens = 0;  // opens waiting at the gate now
+enum { gateGuardMs = 60000 }; // a test that forgot to open the gate still ends
+
+void lockTable() { AcquireSRWLockExclusive(&tableLock); }
+void unlockTable() { ReleaseSRWLockExclusive(&tableLock); }
 
 PortRecord *recordOf(const char *name, bool add)
 {
@@ -28,24 +56,51 @@ PortRecord *recordOf(const char *name, bool add)
     for (PortRecord &p : ports)
         if (!p.name[0]) {
             lstrcpynA(p.name, name, sizeof p.name);
-            p.open = INVALID_HANDLE_VALUE;
             return &p;
         }
     return nullptr;
 }
 
-PortRecord *recordOf(HANDLE h)
+OpenHandle *rowOf(HANDLE h)
 {
-    for (PortRecord &p : ports)
-        if (p.name[0] && p.open == h)
-            return &p;
+    for (OpenHandle &o : handles)
+        if (o.port && o.h == h)
+            return &o;
     return nullptr;
 }
 
 void forget(HANDLE h)
 {
-    while (PortRecord *p = recordOf(h))
-        p->open = INVALID_HANDLE_VALUE;
+    while (OpenHandle *o = rowOf(h))
+        *o = OpenHandle();
+}
+
+void noteOpen(HANDLE h, const char *name)
+{
+    PortRecord *p = recordOf(name, true);
+    for (OpenHandle &o : handles)
+        if (!o.port) {
+            o.h = h;
+            o.port = p;
+            break;
+        }
+    DWORD self = GetCurrentThreadId();
+    for (Opener &o : openers)
+        if (o.thread == self || !o.thread) {
+            o.thread = self;
+            o.opens++;
+            break;
+        }
+}
+
+void waitAtGate()
+{
+    LONG exempt = holder;
+    if (!exempt || static_cast<DWORD>(exempt) == GetCurrentThreadId())
+        return;
+    InterlockedIncrement(&heldOpens);
+    WaitForSingleObject(gate, gateGuardMs);
+    InterlockedDecrement(&heldOpens);
 }
 
 typedef HANDLE(WINAPI *CreateFileAFn)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
@@ -65,20 +120,28 @@ WriteFileFn realWriteFile;
 HANDLE WINAPI spyCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                              DWORD disposition, DWORD flags, HANDLE templ)
 {
+    const char prefix[] = "\\\\.\\COM";
+    bool port = name && strncmp(name, prefix, sizeof prefix - 1) == 0;
+    if (port)
+        waitAtGate();
     HANDLE h = realCreateFileA(name, access, share, sa, disposition, flags, templ);
     if (h == INVALID_HANDLE_VALUE)
         return h;
+    DWORD code = GetLastError();
+    lockTable();
     forget(h);
-    const char prefix[] = "\\\\.\\COM";
-    if (name && strncmp(name, prefix, sizeof prefix - 1) == 0)
-        if (PortRecord *p = recordOf(name + 4, true))
-            p->open = h;
+    if (port)
+        noteOpen(h, name + 4);
+    unlockTable();
+    SetLastError(code);
     return h;
 }
 
 BOOL WINAPI spyCloseHandle(HANDLE h)
 {
+    lockTable();
     forget(h);
+    unlockTable();
     return realCloseHandle(h);
 }
 
@@ -121,9 +184,13 @@ BOOL WINAPI spyWriteFile(HANDLE h, LPCVOID data, DWORD size, LPDWORD written,
     slowDown();
     BOOL ok = realWriteFile(h, data, size, written, overlapped);
     // A write cut short by its time-out still put its first bytes on the line.
+    DWORD code = GetLastError();
+    lockTable();
     if (written)
-        if (PortRecord *p = recordOf(h))
-            p->written += *written;
+        if (OpenHandle *o = rowOf(h))
+            o->port->written += *written;
+    unlockTable();
+    SetLastError(code);
     return ok;
 }
 
@@ -133,6 +200,13 @@ bool spyOnSerial(HMODULE module)
 {
     spy = SerialSpy();
     ioDelayMs = 0;
+    spyHoldOpens(false);
+    lockTable();
+    for (OpenHandle &o : handles)
+        o = OpenHandle();
+    for (Opener &o : openers)
+        o = Opener();
+    unlockTable();
     return redirectImport(module, "CreateFileA", &spyCreateFileA, &realCreateFileA) &&
            redirectImport(module, "CloseHandle", &spyCloseHandle, &realCloseHandle) &&
            redirectImport(module, "SetCommState", &spySetCommState, &realSetCommState) &&
@@ -147,19 +221,61 @@ void spySlowIo(DWORD ms) { InterlockedExchange(&ioDelayMs, static_cast<LONG>(ms)
 
 unsigned long long spyBytesWrittenTo(const char *port)
 {
+    lockTable();
     const PortRecord *p = recordOf(port, false);
-    return p ? p->written : 0;
+    unsigned long long written = p ? p->written : 0;
+    unlockTable();
+    return written;
+}
+
+// The open COM handles: how many, and the last one in *last.
+static int openHandles(HANDLE *last)
+{
+    int open = 0;
+    lockTable();
+    for (const OpenHandle &o : handles)
+        if (o.port) {
+            *last = o.h;
+            ++open;
+        }
+    unlockTable();
+    return open;
 }
 
 HANDLE spyOpenPort()
 {
     HANDLE found = INVALID_HANDLE_VALUE;
-    for (const PortRecord &p : ports) {
-        if (!p.name[0] || p.open == INVALID_HANDLE_VALUE)
-            continue;
-        if (found != INVALID_HANDLE_VALUE)
-            return INVALID_HANDLE_VALUE;
-        found = p.open;
-    }
-    return found;
+    return openHandles(&found) == 1 ? found : INVALID_HANDLE_VALUE;
 }
+
+int spyOpenPorts()
+{
+    HANDLE found = INVALID_HANDLE_VALUE;
+    return openHandles(&found);
+}
+
+int spyPortOpensBy(DWORD thread)
+{
+    int opens = 0;
+    lockTable();
+    for (const Opener &o : openers)
+        if (o.thread && (o.thread == thread || thread == 0))
+            opens += o.opens;
+    unlockTable();
+    return opens;
+}
+
+void spyHoldOpens(bool hold)
+{
+    if (!gate)
+        gate = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    if (hold) {
+        ResetEvent(gate);
+        InterlockedExchange(&holder, static_cast<LONG>(GetCurrentThreadId()));
+    } else {
+        InterlockedExchange(&holder, 0);
+        SetEvent(gate);
+    }
+}
+
+int spyHeldOpens() { return static_cast<int>(InterlockedCompareExchange(&heldOpens, 0, 0)); }

@@ -1,7 +1,8 @@
 // What the loaded plug-in asks of its serial port, seen from outside: its
 // imports of CreateFileA, CloseHandle, SetCommState, SetCommTimeouts,
 // ReadFile and WriteFile are pointed at wrappers that note the request and
-// pass it on unchanged. Under emulation a pty shows neither every line
+// pass it on unchanged (an open may be held back, for a test that needs one
+// in flight). Under emulation a pty shows neither every line
 // setting nor the time-outs, so the tests read them here; the bytes it wrote
 // to each port tell a test exactly how much the device end has to come.
 #pragma once
@@ -27,6 +28,17 @@ unsigned long long spyBytesWrittenTo(const char *port);
 // before it is carried out, as on a busy driver; 0 ends that. Cleared by
 // spyOnSerial.
 void spySlowIo(DWORD ms);
-// The plug-in's one open COM port (its link), or INVALID_HANDLE_VALUE when
-// it has none or, while it probes ports, more than one.
+// The plug-in's one open COM handle (its link), or INVALID_HANDLE_VALUE when
+// it has none or more than one (while it probes ports, or an attempt of its
+// link's care opens a port beside it).
 HANDLE spyOpenPort();
+// How many COM handles the plug-in has open now.
+int spyOpenPorts();
+// How many COM ports the plug-in opened on `thread` (0: on any) since
+// spyOnSerial.
+int spyPortOpensBy(DWORD thread);
+// With true, the plug-in's opens of COM ports on any thread but the caller's
+// wait until spyHoldOpens(false) (or a minute: a guard); spyHeldOpens tells
+// how many wait now. Ended by spyOnSerial.
+void spyHoldOpens(bool hold);
+int spyHeldOpens();

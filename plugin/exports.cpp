@@ -73,6 +73,7 @@ static void shutdownPlugin(bool unloading)
         saveSettings();
         saveLinkCareSettings();
     }
+    linkCareStop();
     serialClose();
     closeArcLog(serialFacts());
     closeLinkWindow(unloading);

@@ -2,8 +2,9 @@
 // opens the remembered port (Puerto) once the host has started the plug-in
 // and tries a link that closed by itself again about once a second until it
 // opens or the operator presses Desconectar; SinDatos=<seconds> shows a THC
-// that stopped talking. link_care.cpp owns its state and opens and closes
-// the link only through serial.cpp.
+// that stopped talking. link_care.cpp owns its state and opens the link only
+// through serial.cpp. Update only starts an attempt: the port is opened on a
+// thread of its own, so that a slow open never holds the host.
 #pragma once
 #include "host.h"
 
@@ -15,18 +16,23 @@ void loadLinkCareSettings();
 void saveLinkCareSettings();
 // The host has started the plug-in (PostInitControl): the next Update may open.
 void linkCareHostStarted();
-// Update's first step: the port opened at start, or an attempt when one is due.
+// Update's first step: an attempt on the port at start, or when one is due.
 void linkCareBeforeUpdate();
 // Update's last step: a link that closed by itself in it, and a silent THC
 // (its arc voltage DRO set to 0 once, through `host`).
 void linkCareAfterUpdate(const HostLink &host);
 // A complete line came from the THC.
 void linkCareLineCame();
-// The operator connected to `port` (remembered) or pressed Desconectar (the
-// retrying ends). Called before the link is closed, so that an Update in
-// between does not take the close for a drop.
-void linkCareConnected(const char *port);
+// The operator pressed Conectar or Desconectar: any retrying ends, and an
+// attempt in flight is waited for (a bounded time), so the port is free for
+// the operator's open. Called before the link is opened or closed, so that an
+// Update in between does not take the close for a drop.
 void linkCareDisconnecting();
+// The operator's Conectar opened `port`: remembered, and with AutoConectar=1
+// kept open from now on.
+void linkCareConnected(const char *port);
+// The plug-in stops or is unloaded: the retrying ends, before the link closes.
+void linkCareStop();
 // The status line's text while the care has something to say (retrying, a
 // silent THC): true with the text in buf, else false.
 bool linkCareStatus(char *buf, size_t size);

@@ -60,9 +60,10 @@ unsigned long parseSilenceMs(const char *text)
     return ms > 0 ? ms : 1; // a tiny figure still means "on"
 }
 
-bool reconnectDue(std::uint32_t now, std::uint32_t lastTry)
+std::uint32_t reconnectWaitMs(std::uint32_t now, std::uint32_t lastTry)
 {
-    return static_cast<std::uint32_t>(now - lastTry) >= reconnectEveryMs;
+    std::uint32_t since = now - lastTry;
+    return since >= reconnectEveryMs ? 0 : reconnectEveryMs - since;
 }
 
 bool silenceDue(std::uint32_t now, std::uint32_t lastLine, unsigned long limitMs)

@@ -27,10 +27,10 @@ int parseComPort(const char *text, char *port, size_t size);
 // (absent, 0, negative, an exponent, trailing text) is 0, off.
 unsigned long parseSilenceMs(const char *text);
 
-// Whether an attempt is due `now`, the last one made at `lastTry` (tick
-// counts: 32 bits, as GetTickCount gives them, so that their wrap-around
-// after 49 days is harmless).
-bool reconnectDue(std::uint32_t now, std::uint32_t lastTry);
+// How long until the next attempt is due, `now`, the last one made at
+// `lastTry`; 0 when it is due (tick counts: 32 bits, as GetTickCount gives
+// them, so that their wrap-around after 49 days is harmless).
+std::uint32_t reconnectWaitMs(std::uint32_t now, std::uint32_t lastTry);
 // Whether a link silent since `lastLine` counts as silent `now`; never with
 // limitMs 0.
 bool silenceDue(std::uint32_t now, std::uint32_t lastLine, unsigned long limitMs);

@@ -150,12 +150,9 @@ static void closeLocked()
     serialLink.connected = 0;
 }
 
-// serialOpen with the lock held.
-static int openLocked(const char *name)
+HANDLE serialOpenPort(const char *name)
 {
-    closeLocked();
-    snprintf(serialLink.comPort, sizeof serialLink.comPort, "%s", name);
-    HANDLE h = openPort(serialLink.comPort);
+    HANDLE h = openPort(name);
     if (h != INVALID_HANDLE_VALUE && !configurePort(h)) {
         // Settings unknown, time-outs maybe none: such a port could block the
         // host in every Update. Give it back and report why, as a failed open.
@@ -164,10 +161,35 @@ static int openLocked(const char *name)
         SetLastError(code);
         h = INVALID_HANDLE_VALUE;
     }
+    return h; // when invalid, GetLastError still holds the failure's code
+}
+
+// serialOpen with the lock held.
+static int openLocked(const char *name)
+{
+    closeLocked();
+    snprintf(serialLink.comPort, sizeof serialLink.comPort, "%s", name);
+    HANDLE h = serialOpenPort(serialLink.comPort);
     if (h == INVALID_HANDLE_VALUE)
         return 0; // GetLastError still holds the failure's code for the caller
     startConnection(h);
     return 1;
+}
+
+int serialAdopt(const char *name, HANDLE port, int (*keep)(void *), void *context)
+{
+    lockLink();
+    // Asked under the lock, so a Conectar or Desconectar either came before
+    // (and is seen) or closes this connection after.
+    int kept = !serialLink.connected && keep(context);
+    if (kept) {
+        snprintf(serialLink.comPort, sizeof serialLink.comPort, "%s", name);
+        startConnection(port);
+    }
+    unlockLink();
+    if (!kept)
+        CloseHandle(port);
+    return kept;
 }
 
 int serialOpen(const char *name)

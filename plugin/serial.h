@@ -23,6 +23,14 @@ int serialConnected();
 
 // 1 when the port is open; 0 with the failed open's code still in GetLastError.
 int serialOpen(const char *name);
+// An open made away from the link, where its time cannot hold the host: the
+// port opened and configured as serialOpen does, or INVALID_HANDLE_VALUE with
+// the code in GetLastError. The link is not touched.
+HANDLE serialOpenPort(const char *name);
+// Makes `port`, opened by serialOpenPort, the link's new connection when no
+// link is open and keep(context), asked with the link's lock held (it must
+// not call into the link), still wants it; else closes it. 1 when kept.
+int serialAdopt(const char *name, HANDLE port, int (*keep)(void *), void *context);
 // Safe to call at any time, also twice.
 void serialClose();
 // Writes the whole text or closes the link: a write the port takes only part

@@ -63,13 +63,13 @@ TEST(PluginLinkCareRules, SilenceInSecondsOrOff)
 
 TEST(PluginLinkCareRules, AttemptsAboutOnceASecondAcrossTheTickWrap)
 {
-    EXPECT_FALSE(reconnectDue(1000, 1000));
-    EXPECT_FALSE(reconnectDue(1999, 1000));
-    EXPECT_TRUE(reconnectDue(2000, 1000));
-    EXPECT_TRUE(reconnectDue(50000, 1000));
+    EXPECT_EQ(reconnectWaitMs(1000, 1000), 1000u);
+    EXPECT_EQ(reconnectWaitMs(1999, 1000), 1u);
+    EXPECT_EQ(reconnectWaitMs(2000, 1000), 0u);
+    EXPECT_EQ(reconnectWaitMs(50000, 1000), 0u);
     // GetTickCount wraps after 49 days: the difference still counts.
-    EXPECT_FALSE(reconnectDue(100, 0xFFFFFF00ul));
-    EXPECT_TRUE(reconnectDue(0x400, 0xFFFFFF00ul));
+    EXPECT_EQ(reconnectWaitMs(100, 0xFFFFFF00ul), 1000u - 0x164u);
+    EXPECT_EQ(reconnectWaitMs(0x400, 0xFFFFFF00ul), 0u);
 
     EXPECT_FALSE(silenceDue(5000, 1000, 0)) << "off";
     EXPECT_FALSE(silenceDue(2999, 1000, 2000));

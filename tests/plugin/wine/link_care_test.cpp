@@ -6,10 +6,78 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-using PluginLinkCare = PluginHost;
+bool startsWith(const std::string &text, const std::string &head)
+{
+    return text.compare(0, head.size(), head) == 0;
+}
+
+class PluginLinkCare : public PluginHost {
+  protected:
+    // Updates until the attempt's thread has opened the port, then one more:
+    // the connection's start must have gone out, the configuration and then
+    // a frame for each Update after the open, one or two (which Update came
+    // first after it is up to the threads).
+    ::testing::AssertionResult opensAndStarts()
+    {
+        if (!updateUntil(
+                [&] {
+                    Sleep(5);
+                    return spyOpenPort() != INVALID_HANDLE_VALUE;
+                },
+                100000))
+            return ::testing::AssertionFailure() << "never opened; status " << status();
+        plugin.Update();
+        std::string got = sent();
+        std::string rest = got;
+        if (!startsWith(rest, cfgSequence))
+            return ::testing::AssertionFailure() << "no configuration first: " << got;
+        rest.erase(0, strlen(cfgSequence));
+        int frames = 0;
+        while (startsWith(rest, defaultFrame)) {
+            rest.erase(0, strlen(defaultFrame));
+            ++frames;
+        }
+        if (!rest.empty() || frames < 1 || frames > 2)
+            return ::testing::AssertionFailure() << "not the configuration and 1 or 2 frames: " << got;
+        return ::testing::AssertionSuccess();
+    }
+
+    // COM ports the plug-in opened on other threads than this one: its
+    // link's attempts.
+    static int attemptOpens() { return spyPortOpensBy(0) - spyPortOpensBy(GetCurrentThreadId()); }
+
+    // Updates until an attempt waits at the spy's gate.
+    ::testing::AssertionResult attemptHeld()
+    {
+        if (updateUntil(
+                [&] {
+                    Sleep(5);
+                    return spyHeldOpens() == 1;
+                },
+                100000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no attempt began; status " << status();
+    }
+
+    // Loads the plug-in again, once the last one has really gone (an attempt
+    // in flight holds it until it ends), and names the profile `stem`.
+    void reload(const std::string &stem)
+    {
+        thcUnloadPlugin(&plugin);
+        std::string dll = env("THC_PLUGIN_DLL");
+        ASSERT_TRUE(waitFor([&] { return GetModuleHandleA(dll.c_str()) == nullptr; }, true))
+            << "the plug-in stayed loaded";
+        std::string error;
+        ASSERT_TRUE(thcLoadPlugin(dll.c_str(), &plugin, &error)) << error;
+        ASSERT_TRUE(spyOnSerial(plugin.module));
+        thcHandCallbacks(plugin);
+        plugin.SetProName(testFile(stem + ".xml").c_str());
+    }
+};
 
 bool fileGone(const std::string &path)
 {
@@ -26,11 +94,6 @@ void resetPair(const char *triggerVar)
     CloseHandle(h);
     ASSERT_TRUE(waitFor([&] { return fileGone(trigger); }))
         << "the driver script did not act on " << trigger << " in a minute";
-}
-
-bool startsWith(const std::string &text, const std::string &head)
-{
-    return text.compare(0, head.size(), head) == 0;
 }
 
 std::string comboChoice(HWND combo)
@@ -57,9 +120,10 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
     plugin.Config();
     EXPECT_EQ(spyOpenPort(), INVALID_HANDLE_VALUE) << "nothing opens before the host has started";
     plugin.PostInitControl();
-    plugin.Update();
-    ASSERT_NE(spyOpenPort(), INVALID_HANDLE_VALUE) << "the first Update opens " << port;
-    EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame));
+    // The first Update starts the attempt; the port opens on a thread of its
+    // own, and the Update after that sends the configuration.
+    const int opensHere = spyPortOpensBy(GetCurrentThreadId());
+    ASSERT_TRUE(opensAndStarts()) << port;
     plugin.Config();
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
@@ -111,19 +175,13 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
     resetPair("THC_REPLUG_TRIGGER");
     dropUnsent();
     openDevice(env("THC_PORT_RESET_DEVICE"));
-    ASSERT_TRUE(updateUntil(
-        [&] {
-            Sleep(5);
-            return spyOpenPort() != INVALID_HANDLE_VALUE;
-        },
-        100000))
-        << "never reopened; status " << status();
-    plugin.Update();
-    EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame) + defaultFrame);
+    ASSERT_TRUE(opensAndStarts()) << "after the reset";
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
     ASSERT_TRUE(deviceSays("V:88\n"));
     EXPECT_EQ(voltagesSet().back(), 88);
+    EXPECT_EQ(spyPortOpensBy(GetCurrentThreadId()), opensHere)
+        << "an Update opened the port itself";
 
     // Desconectar during an outage ends the retrying: the port comes back
     // and stays closed.
@@ -176,9 +234,7 @@ TEST_F(PluginLinkCare, TheLastConnectedPortIsRememberedAndOpenedAtTheNextStart)
     plugin.SetProName(testFile("careremember.xml").c_str());
     plugin.PostInitControl();
     sent();
-    plugin.Update();
-    EXPECT_NE(spyOpenPort(), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame));
+    EXPECT_TRUE(opensAndStarts()) << "at the next start";
 }
 
 // Without AutoConectar=1, or with a port that is not a COM port, nothing
@@ -266,6 +322,109 @@ TEST_F(PluginLinkCare, SilentThcSetsTheVoltageToZeroOnceUntilALineComes)
     EXPECT_EQ(voltagesSet().back(), 99);
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
+}
+
+// The operator's Desconectar or Conectar while an attempt is in flight (its
+// open held at the spy's gate): the attempt's port, once let through, is not
+// kept, whichever came first, and Updates never wait for it.
+TEST_F(PluginLinkCare, TheOperatorTakesOverFromAnAttemptInFlight)
+{
+    std::string port = env("THC_PORT_RESET");
+    thcHostShowSettings(defaultSettings());
+    nameProfile("careinflight", "[THC-Config]\r\nAutoConectar=1\r\nPuerto=" + port + "\r\n");
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugin.Config(); // its port list opens every port, on this thread: not held
+    ASSERT_TRUE(selectPort(port));
+    spyHoldOpens(true);
+    plugin.PostInitControl();
+    ASSERT_TRUE(attemptHeld());
+    for (int i = 0; i < 20; ++i)
+        plugin.Update();
+    EXPECT_EQ(spyOpenPorts(), 0);
+    windowTicks();
+    EXPECT_EQ(status(), "Reconectando " + port);
+
+    // Desconectar waits for the attempt a bounded time, then goes on; the
+    // port the attempt opens after that is closed again.
+    click(idDisconnect);
+    spyHoldOpens(false);
+    ASSERT_TRUE(waitFor([&] { return attemptOpens() == 1 && spyOpenPorts() == 0; }, true))
+        << "the attempt's port stayed open: " << spyOpenPorts() << " open";
+    for (int i = 0; i < 20; ++i)
+        plugin.Update();
+    EXPECT_EQ(spyOpenPorts(), 0);
+    EXPECT_EQ(sent(), "");
+    windowTicks();
+    EXPECT_EQ(status(), "Desconectado");
+
+    // Connected by the operator, the adapter resets, and the operator
+    // presses Conectar while the retrying's attempt is in flight: the
+    // operator's connection is the one kept, started once.
+    click(idConnect);
+    ASSERT_EQ(status(), "OK - " + port);
+    plugin.Update();
+    EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame));
+    spyHoldOpens(true);
+    resetPair("THC_UNPLUG_TRIGGER");
+    deviceClose(&device);
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            windowTicks();
+            return startsWith(status(), "Reconectando " + port);
+        },
+        1000))
+        << status();
+    resetPair("THC_REPLUG_TRIGGER");
+    dropUnsent();
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    ASSERT_TRUE(attemptHeld());
+    click(idConnect);
+    EXPECT_EQ(status(), "OK - " + port);
+    spyHoldOpens(false);
+    // Under Wine the attempt's open of a port in use succeeds (Windows
+    // refuses it): then it is closed again at once.
+    ASSERT_TRUE(waitFor([&] { return attemptOpens() == 2 && spyOpenPorts() == 1; }, true))
+        << spyOpenPorts() << " ports open";
+    plugin.Update();
+    EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame)) << "started once";
+    ASSERT_TRUE(deviceSays("V:77\n"));
+    EXPECT_EQ(voltagesSet().back(), 77);
+    windowTicks();
+    EXPECT_EQ(status(), "OK - " + port);
+}
+
+// StopPlug, or an unload without it, while an attempt is in flight: the
+// attempt's port does not stay open, and the plug-in's code stays until the
+// attempt has ended.
+TEST_F(PluginLinkCare, StopOrUnloadDuringAnAttemptLeavesNoPortOpen)
+{
+    std::string port = env("THC_PORT_RESET");
+    nameProfile("carestop", "[THC-Config]\r\nAutoConectar=1\r\nPuerto=" + port + "\r\n");
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    spyHoldOpens(true);
+    plugin.PostInitControl();
+    ASSERT_TRUE(attemptHeld());
+    plugin.StopPlug();
+    spyHoldOpens(false);
+    ASSERT_TRUE(waitFor([&] { return attemptOpens() == 1 && spyOpenPorts() == 0; }, true))
+        << "after StopPlug: " << spyOpenPorts() << " open";
+
+    reload("carestop");
+    spyHoldOpens(true);
+    plugin.PostInitControl();
+    ASSERT_TRUE(attemptHeld());
+    // Unloaded while the attempt waits: the attempt holds the plug-in, opens
+    // the port when let through, and its end unloads the plug-in, which
+    // closes the port.
+    thcUnloadPlugin(&plugin);
+    std::string dll = env("THC_PLUGIN_DLL");
+    EXPECT_NE(GetModuleHandleA(dll.c_str()), nullptr) << "unloaded under the attempt";
+    spyHoldOpens(false);
+    ASSERT_TRUE(waitFor(
+        [&] { return GetModuleHandleA(dll.c_str()) == nullptr && spyOpenPorts() == 0; }, true))
+        << spyOpenPorts() << " open, plug-in "
+        << (GetModuleHandleA(dll.c_str()) ? "loaded" : "gone");
+    EXPECT_EQ(attemptOpens(), 1);
 }
 
 } // namespace
