@@ -127,10 +127,18 @@ int runOutage(const char *dll, const char *port, double seconds)
     fflush(stdout);
     HWND status = linkControl(host.window, ctlStatus);
     std::vector<double> hold, outage;
+    // Each Update's hold, when it came and in which part of the run, so that
+    // the slowest can be told apart.
+    struct Slow {
+        double ms, at;
+        const char *part;
+    };
+    std::vector<Slow> slow;
     int updates = static_cast<int>(seconds * 1000.0 / updatePeriodMs);
     int reconnects = 0;
     bool away = false;
-    double next = thcNowMs();
+    double start = thcNowMs();
+    double next = start;
     for (int i = 0; i < updates; i++) {
         pumpUntil(next);
         next += updatePeriodMs;
@@ -143,8 +151,13 @@ int runOutage(const char *dll, const char *port, double seconds)
             outage.push_back(ms); // the Update that reopens it counts too
         if (away && !retrying)
             ++reconnects;
+        slow.push_back({ms, (a - start) / 1000.0,
+                        retrying || away ? "outage" : reconnects ? "after" : "before"});
         away = retrying;
     }
+    std::sort(slow.begin(), slow.end(), [](const Slow &x, const Slow &y) { return x.ms > y.ms; });
+    for (size_t i = 0; i < slow.size() && i < 5; i++)
+        printf("slow_%zu=%.3f ms at %.1f s, %s\n", i + 1, slow[i].ms, slow[i].at, slow[i].part);
     std::string last = windowTextOf(status);
     countSetDro();
     for (int i = 0; i < 20; i++) { // the device's voltage again, after the return

@@ -247,10 +247,14 @@ if [ "$outage" != 0 ]; then
         "$(value outage_worst_ms "$f")" "$(value outage_updates "$f")"
     printf 'reconnections %s; status at the end "%s"; %s lines reached DRO 1000 in the 20 Updates after\n' \
         "$(value reconnects "$f")" "$(value status_end "$f")" "$(value lines_after "$f")"
+    echo "the slowest Updates (seconds from the start; the port went at about 3 s):"
+    sed -n 's/^slow_[0-9]*=/  /p' "$f" | tr -d '\r'
 fi
 echo
 printf 'enumPorts (COM1..COM256, %s runs): median %s ms, worst %s ms; listed: %s\n' \
     "$(value enum_runs "$logs/enum.txt")" "$(value enum_median_ms "$logs/enum.txt")" \
     "$(value enum_worst_ms "$logs/enum.txt")" "$(value enum_ports "$logs/enum.txt")"
-printf 'opening the link window (creation and enumPorts): %s ms at the %s lines/s run\n' \
-    "$(value window_ms "${res[${rates%% *}]}")" "${rates%% *}"
+if [ -n "$rates" ]; then
+    printf 'opening the link window (creation and enumPorts): %s ms at the %s lines/s run\n' \
+        "$(value window_ms "${res[${rates%% *}]}")" "${rates%% *}"
+fi

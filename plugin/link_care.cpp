@@ -175,9 +175,16 @@ void linkCareBeforeUpdate()
     if (!settings.autoConnect)
         return;
     lockCare();
-    if (care.hostStarted && !care.startTried) {
+    bool starting = care.hostStarted && !care.startTried;
+    unlockCare();
+    // The operator may have connected from the window before the first
+    // Update: that link is kept, not tried again. Asked before the care's
+    // lock is taken, which never comes before the link's.
+    int connected = starting ? serialConnected() : 0;
+    lockCare();
+    if (starting && !care.startTried) {
         care.startTried = 1;
-        if (care.port[0]) {
+        if (care.port[0] && !connected) {
             care.wanted = 1;
             care.retrying = 1; // until it opens
             care.lastTry = GetTickCount() - reconnectEveryMs; // the first one now

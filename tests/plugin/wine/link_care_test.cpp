@@ -17,32 +17,22 @@ bool startsWith(const std::string &text, const std::string &head)
 
 class PluginLinkCare : public PluginHost {
   protected:
-    // Updates until the attempt's thread has opened the port, then one more:
-    // the connection's start must have gone out, the configuration and then
-    // a frame for each Update after the open, one or two (which Update came
-    // first after it is up to the threads).
-    ::testing::AssertionResult opensAndStarts()
+    // Updates until the plug-in writes to `port`, which it does once the
+    // attempt's thread has opened it and handed it over: the connection's
+    // start, the configuration and the Update's frame.
+    ::testing::AssertionResult opensAndStarts(const std::string &port)
     {
+        unsigned long long before = spyBytesWrittenTo(port.c_str());
         if (!updateUntil(
                 [&] {
                     Sleep(5);
-                    return spyOpenPort() != INVALID_HANDLE_VALUE;
+                    return spyBytesWrittenTo(port.c_str()) > before;
                 },
                 100000))
             return ::testing::AssertionFailure() << "never opened; status " << status();
-        plugin.Update();
         std::string got = sent();
-        std::string rest = got;
-        if (!startsWith(rest, cfgSequence))
-            return ::testing::AssertionFailure() << "no configuration first: " << got;
-        rest.erase(0, strlen(cfgSequence));
-        int frames = 0;
-        while (startsWith(rest, defaultFrame)) {
-            rest.erase(0, strlen(defaultFrame));
-            ++frames;
-        }
-        if (!rest.empty() || frames < 1 || frames > 2)
-            return ::testing::AssertionFailure() << "not the configuration and 1 or 2 frames: " << got;
+        if (got != cfgSequence + std::string(defaultFrame))
+            return ::testing::AssertionFailure() << "not the configuration and a frame: " << got;
         return ::testing::AssertionSuccess();
     }
 
@@ -114,21 +104,21 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
         nameProfile("care", "[THC-Config]\r\nAutoConectar=1\r\nPuerto=" + port + "\r\n");
     openDevice(env("THC_PORT_RESET_DEVICE"));
     plugin.InitControl();
-    // The window made before the link opens: its port list is filled by
-    // opening every port, which under Wine also opens a port that is in use
-    // and so would hide the link's handle from the serial spy.
-    plugin.Config();
-    EXPECT_EQ(spyOpenPort(), INVALID_HANDLE_VALUE) << "nothing opens before the host has started";
+    for (int i = 0; i < 3; ++i)
+        plugin.Update();
+    EXPECT_EQ(spyPortOpensBy(0), 0) << "opened before the host had started the plug-in";
     plugin.PostInitControl();
     // The first Update starts the attempt; the port opens on a thread of its
-    // own, and the Update after that sends the configuration.
-    const int opensHere = spyPortOpensBy(GetCurrentThreadId());
-    ASSERT_TRUE(opensAndStarts()) << port;
+    // own, and an Update after that sends the configuration.
+    ASSERT_TRUE(opensAndStarts(port)) << port;
+    // The window opened on a running link: its port list probes every port
+    // (under Wine the one in use too), and shows the link's.
     plugin.Config();
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
     EXPECT_EQ(comboChoice(control(ctlPortList)), port);
-    ASSERT_NE(spyOpenPort(), INVALID_HANDLE_VALUE) << status();
+    ASSERT_NE(spyOpenPort(), INVALID_HANDLE_VALUE) << "the link's handle is not the one open";
+    const int opensHere = spyPortOpensBy(GetCurrentThreadId());
     ASSERT_TRUE(deviceSays("V:101.5\n"));
     ASSERT_FALSE(voltagesSet().empty());
     EXPECT_EQ(voltagesSet().back(), 101.5);
@@ -175,7 +165,7 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
     resetPair("THC_REPLUG_TRIGGER");
     dropUnsent();
     openDevice(env("THC_PORT_RESET_DEVICE"));
-    ASSERT_TRUE(opensAndStarts()) << "after the reset";
+    ASSERT_TRUE(opensAndStarts(port)) << "after the reset";
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
     ASSERT_TRUE(deviceSays("V:88\n"));
@@ -226,15 +216,10 @@ TEST_F(PluginLinkCare, TheLastConnectedPortIsRememberedAndOpenedAtTheNextStart)
     EXPECT_EQ(fileLines(ini), saved);
 
     // A new start of the same profile opens it without the window.
-    thcUnloadPlugin(&plugin);
-    std::string error;
-    ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
-    ASSERT_TRUE(spyOnSerial(plugin.module));
-    thcHandCallbacks(plugin);
-    plugin.SetProName(testFile("careremember.xml").c_str());
+    reload("careremember");
     plugin.PostInitControl();
     sent();
-    EXPECT_TRUE(opensAndStarts()) << "at the next start";
+    EXPECT_TRUE(opensAndStarts(port)) << "at the next start";
 }
 
 // Without AutoConectar=1, or with a port that is not a COM port, nothing
@@ -425,6 +410,31 @@ TEST_F(PluginLinkCare, StopOrUnloadDuringAnAttemptLeavesNoPortOpen)
         << spyOpenPorts() << " open, plug-in "
         << (GetModuleHandleA(dll.c_str()) ? "loaded" : "gone");
     EXPECT_EQ(attemptOpens(), 1);
+}
+
+// A Conectar from the window before the first Update, with a Puerto to open
+// at start: the operator's link is the one kept, and nothing is retried.
+TEST_F(PluginLinkCare, AConectarBeforeTheFirstUpdateIsKept)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    thcHostShowSettings(defaultSettings());
+    nameProfile("careearly", "[THC-Config]\r\nAutoConectar=1\r\nPuerto=" + port + "\r\n");
+    openDevice(env("THC_PORT_DEVICE"));
+    plugin.PostInitControl();
+    ASSERT_TRUE(connectTo(port));
+    const int opensHere = spyPortOpensBy(GetCurrentThreadId());
+    plugin.Update();
+    windowTicks();
+    EXPECT_EQ(status(), "OK - " + port);
+    EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame));
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 1500) { // past when an attempt would come
+        plugin.Update();
+        Sleep(5);
+    }
+    EXPECT_EQ(spyPortOpensBy(0), opensHere) << "an attempt opened the port beside the link";
+    windowTicks();
+    EXPECT_EQ(status(), "OK - " + port);
 }
 
 } // namespace
