@@ -73,7 +73,7 @@ static void shutdownPlugin(bool unloading)
         saveSettings();
         saveLinkCareSettings();
     }
-    linkCareStop();
+    linkCareStop(unloading);
     serialClose();
     closeArcLog(serialFacts());
     closeLinkWindow(unloading);

@@ -33,9 +33,8 @@ struct LinkCare {
     // Bumped when the operator takes over or the plug-in stops: an attempt
     // begun before that is not kept.
     unsigned long round = 0;
-    DWORD lastTry = 0;       // GetTickCount when the last attempt began
-    HANDLE attempt = nullptr; // the thread of the attempt in flight, if any
-    int silent = 0;           // the THC's silence is being shown
+    DWORD lastTry = 0; // GetTickCount when the last attempt began
+    int silent = 0;    // the THC's silence is being shown
 };
 
 // Update's thread only: the silence of the current connection.
@@ -54,8 +53,18 @@ SRWLOCK careLock = SRWLOCK_INIT;
 struct Attempt {
     char port[portNameSize];
     unsigned long round;
-    HMODULE module; // the reference to this module the thread holds
 };
+
+// Where attempts run: a thread pool of the plug-in's own that keeps one
+// thread waiting, made when the host starts the plug-in with AutoConectar=1
+// and kept until unload, so that starting an attempt costs Update no thread.
+// The pool's threads run no code of this module between attempts.
+struct Attempts {
+    PTP_POOL pool = nullptr;
+    TP_CALLBACK_ENVIRON environment;
+    HANDLE idle = nullptr; // manual-reset: set while no attempt is in flight
+};
+Attempts attempts;
 
 const char keyAutoConnect[] = "AutoConectar";
 const char keyPort[] = "Puerto";
@@ -68,6 +77,8 @@ const char keySilence[] = "SinDatos";
 enum { attemptWaitMs = 3000 };
 
 } // namespace
+
+static bool preparePool();
 
 static void lockCare() { AcquireSRWLockExclusive(&careLock); }
 static void unlockCare() { ReleaseSRWLockExclusive(&careLock); }
@@ -99,6 +110,8 @@ void linkCareHostStarted()
 {
     lockCare();
     care.hostStarted = 1;
+    if (settings.autoConnect)
+        preparePool();
     unlockCare();
 }
 
@@ -117,56 +130,73 @@ static int keepAttempt(void *context)
     return keep;
 }
 
-// An attempt's thread: one open of the port, away from Update, since on
-// Windows opening a USB adapter can take tens of milliseconds. It holds a
-// reference to this module while it runs, so a host that unloads the
-// plug-in meanwhile does not pull its code away.
-static DWORD WINAPI attemptThread(LPVOID param)
+// An attempt: one open of the port, away from Update, since on Windows
+// opening a USB adapter can take tens of milliseconds. It runs on a thread
+// of the process's pool, which holds this module while it runs, so that a
+// host that unloads the plug-in meanwhile does not pull its code away.
+static void CALLBACK attemptCallback(PTP_CALLBACK_INSTANCE, PVOID param)
 {
     Attempt *attempt = static_cast<Attempt *>(param);
     HANDLE port = serialOpenPort(attempt->port);
     if (port != INVALID_HANDLE_VALUE)
         serialAdopt(attempt->port, port, keepAttempt, attempt);
-    HMODULE module = attempt->module;
     free(attempt);
-    FreeLibraryAndExitThread(module, 0);
-    return 0;
+    SetEvent(attempts.idle);
 }
 
-// Whether an attempt is still in flight; forgets one that has ended. The
-// care's lock is held.
+// Whether an attempt is still in flight. The care's lock is held.
 static bool attemptInFlight()
 {
-    if (!care.attempt)
-        return false;
-    if (WaitForSingleObject(care.attempt, 0) == WAIT_TIMEOUT)
-        return true;
-    CloseHandle(care.attempt);
-    care.attempt = nullptr;
-    return false;
+    return attempts.idle && WaitForSingleObject(attempts.idle, 0) == WAIT_TIMEOUT;
 }
 
-// Starts an attempt on the port; the care's lock is held. When no thread can
-// be had, the next Update tries again.
+// Makes the pool, once; false when Windows has none to give.
+static bool preparePool()
+{
+    if (attempts.idle)
+        return true;
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&attemptCallback), &self))
+        return false;
+    PTP_POOL pool = CreateThreadpool(nullptr);
+    if (!pool)
+        return false;
+    HANDLE idle = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    if (!idle || !SetThreadpoolThreadMinimum(pool, 1)) {
+        if (idle)
+            CloseHandle(idle);
+        CloseThreadpool(pool);
+        return false;
+    }
+    SetThreadpoolThreadMaximum(pool, 1); // one attempt at a time
+    InitializeThreadpoolEnvironment(&attempts.environment);
+    SetThreadpoolCallbackPool(&attempts.environment, pool);
+    // The module stays loaded while an attempt is queued or runs.
+    SetThreadpoolCallbackLibrary(&attempts.environment, self);
+    attempts.pool = pool;
+    attempts.idle = idle;
+    return true;
+}
+
+// Starts an attempt on the port; the care's lock is held. What cannot be had
+// (memory, a pool) leaves it to the next Update.
 static void startAttempt()
 {
+    if (!preparePool())
+        return;
     Attempt *attempt = static_cast<Attempt *>(malloc(sizeof(Attempt)));
     if (!attempt)
         return;
     memcpy(attempt->port, care.port, sizeof attempt->port);
     attempt->round = care.round;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCSTR>(&attemptThread), &attempt->module)) {
+    ResetEvent(attempts.idle);
+    if (!TrySubmitThreadpoolCallback(attemptCallback, attempt, &attempts.environment)) {
+        SetEvent(attempts.idle);
         free(attempt);
         return;
     }
-    HANDLE thread = CreateThread(nullptr, 0, attemptThread, attempt, 0, nullptr);
-    if (!thread) {
-        FreeLibrary(attempt->module);
-        free(attempt);
-        return;
-    }
-    care.attempt = thread;
     care.lastTry = GetTickCount();
 }
 
@@ -190,7 +220,7 @@ void linkCareBeforeUpdate()
             care.lastTry = GetTickCount() - reconnectEveryMs; // the first one now
         }
     }
-    if (care.retrying && !attemptInFlight() && reconnectWaitMs(GetTickCount(), care.lastTry) == 0)
+    if (care.retrying && reconnectWaitMs(GetTickCount(), care.lastTry) == 0 && !attemptInFlight())
         startAttempt();
     unlockCare();
 }
@@ -203,16 +233,10 @@ static void endRetrying()
     care.round++;
     care.wanted = 0;
     care.retrying = 0;
-    HANDLE attempt = care.attempt;
-    care.attempt = nullptr;
+    HANDLE idle = attempts.idle;
     unlockCare();
-    if (attempt) {
-        // Not on the attempt's own thread: there the host unloaded the
-        // plug-in during the attempt, whose end unloads it now.
-        if (GetThreadId(attempt) != GetCurrentThreadId())
-            WaitForSingleObject(attempt, attemptWaitMs);
-        CloseHandle(attempt);
-    }
+    if (idle)
+        WaitForSingleObject(idle, attemptWaitMs);
 }
 
 // The silence of the THC on the current connection; its line resets it.
@@ -276,7 +300,17 @@ void linkCareConnected(const char *port)
 
 void linkCareDisconnecting() { endRetrying(); }
 
-void linkCareStop() { endRetrying(); }
+void linkCareStop(bool unloading)
+{
+    endRetrying();
+    // Unloaded: no attempt can be in flight, since one holds the module.
+    // Closing the pool only asks its thread to end; nothing is waited for.
+    if (unloading && attempts.idle) {
+        CloseThreadpool(attempts.pool);
+        CloseHandle(attempts.idle);
+        attempts = Attempts();
+    }
+}
 
 bool linkCareStatus(char *buf, size_t size)
 {

@@ -4,7 +4,7 @@
 // opens or the operator presses Desconectar; SinDatos=<seconds> shows a THC
 // that stopped talking. link_care.cpp owns its state and opens the link only
 // through serial.cpp. Update only starts an attempt: the port is opened on a
-// thread of its own, so that a slow open never holds the host.
+// thread of the process's pool, so that a slow open never holds the host.
 #pragma once
 #include "host.h"
 
@@ -32,7 +32,7 @@ void linkCareDisconnecting();
 // kept open from now on.
 void linkCareConnected(const char *port);
 // The plug-in stops or is unloaded: the retrying ends, before the link closes.
-void linkCareStop();
+void linkCareStop(bool unloading);
 // The status line's text while the care has something to say (retrying, a
 // silent THC): true with the text in buf, else false.
 bool linkCareStatus(char *buf, size_t size);
