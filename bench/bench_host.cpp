@@ -151,8 +151,12 @@ int runOutage(const char *dll, const char *port, double seconds)
             outage.push_back(ms); // the Update that reopens it counts too
         if (away && !retrying)
             ++reconnects;
-        slow.push_back({ms, (a - start) / 1000.0,
-                        retrying || away ? "outage" : reconnects ? "after" : "before"});
+        const char *part = "before";
+        if (retrying || away)
+            part = "outage";
+        else if (reconnects)
+            part = "after";
+        slow.push_back({ms, (a - start) / 1000.0, part});
         away = retrying;
     }
     std::sort(slow.begin(), slow.end(), [](const Slow &x, const Slow &y) { return x.ms > y.ms; });

@@ -216,7 +216,7 @@ void linkCareBeforeUpdate()
         care.startTried = 1;
         if (care.port[0] && !connected) {
             care.wanted = 1;
-            care.retrying = 1; // until it opens
+            care.retrying = 1;                                // until it opens
             care.lastTry = GetTickCount() - reconnectEveryMs; // the first one now
         }
     }
