@@ -139,8 +139,9 @@ void __cdecl Update()
     linkCareBeforeUpdate();
     arcLogBeforeUpdate(serialFacts());
     sendFrame(host);
-    linkCareAfterUpdate(host);
-    arcLogAfterUpdate(serialFacts());
+    LinkFacts after = serialFacts(); // the link as this Update leaves it, for both
+    linkCareAfterUpdate(host, after);
+    arcLogAfterUpdate(after);
 }
 
 void __cdecl StopPlug() { shutdownPlugin(false); }

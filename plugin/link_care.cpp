@@ -29,7 +29,7 @@ struct LinkCare {
     int startTried = 0;           // the port was opened (or tried) at start
     int wanted = 0;               // the link should be open: kept so by retrying
     int retrying = 0;             // the link closed by itself and is being tried again
-    LinkDrop reason = dropNone;   // why it closed, for the status line
+    LinkDrop reason = dropNone;   // why it closed, set as the retrying begins
     // Bumped when the operator takes over or the plug-in stops: an attempt
     // begun before that is not kept.
     unsigned long round = 0;
@@ -122,10 +122,8 @@ static int keepAttempt(void *context)
     const Attempt *attempt = static_cast<const Attempt *>(context);
     lockCare();
     int keep = care.round == attempt->round && care.wanted && care.retrying;
-    if (keep) {
+    if (keep)
         care.retrying = 0;
-        care.reason = dropNone;
-    }
     unlockCare();
     return keep;
 }
@@ -216,7 +214,8 @@ void linkCareBeforeUpdate()
         care.startTried = 1;
         if (care.port[0] && !connected) {
             care.wanted = 1;
-            care.retrying = 1;                                // until it opens
+            care.retrying = 1; // until it opens
+            care.reason = dropNone;
             care.lastTry = GetTickCount() - reconnectEveryMs; // the first one now
         }
     }
@@ -252,12 +251,11 @@ static bool silenceBegins(const LinkFacts &link)
     return silenceDue(GetTickCount(), silence.lastLine, settings.silenceMs);
 }
 
-void linkCareAfterUpdate(const HostLink &host)
+void linkCareAfterUpdate(const HostLink &host, const LinkFacts &link)
 {
-    // Without the keys the care has nothing to watch: no look at the link.
+    // Without the keys the care has nothing to watch.
     if (!settings.autoConnect && !settings.silenceMs)
         return;
-    LinkFacts link = serialFacts();
     bool silent = silenceBegins(link);
     bool zero = false;
     lockCare();
@@ -279,22 +277,15 @@ void linkCareAfterUpdate(const HostLink &host)
         host.SetDRO(droArcVoltage, 0.0);
 }
 
-void linkCareLineCame()
-{
-    silence.lastLine = GetTickCount();
-    lockCare();
-    care.silent = 0;
-    unlockCare();
-}
+// The silence shown ends in this Update's last step, which finds the line.
+void linkCareLineCame() { silence.lastLine = GetTickCount(); }
 
 void linkCareConnected(const char *port)
 {
     lockCare();
     snprintf(care.port, sizeof care.port, "%s", port);
-    if (settings.autoConnect) {
-        care.reason = dropNone;
+    if (settings.autoConnect)
         care.wanted = 1;
-    }
     unlockCare();
 }
 
@@ -312,7 +303,7 @@ void linkCareStop(bool unloading)
     }
 }
 
-bool linkCareStatus(char *buf, size_t size)
+bool linkCareStatus(const LinkFacts &link, char *buf, size_t size)
 {
     char port[portNameSize];
     lockCare();
@@ -325,8 +316,8 @@ bool linkCareStatus(char *buf, size_t size)
         formatReconnecting(port, reason, buf, size);
         return true;
     }
-    if (silent && serialConnected()) {
-        formatSilent(serialFacts().comPort, buf, size);
+    if (silent && link.connected) {
+        formatSilent(link.comPort, buf, size);
         return true;
     }
     return false;

@@ -7,6 +7,7 @@
 // thread of the process's pool, so that a slow open never holds the host.
 #pragma once
 #include "host.h"
+#include "serial.h"
 
 #include <cstddef>
 
@@ -18,9 +19,10 @@ void saveLinkCareSettings();
 void linkCareHostStarted();
 // Update's first step: an attempt on the port at start, or when one is due.
 void linkCareBeforeUpdate();
-// Update's last step: a link that closed by itself in it, and a silent THC
-// (its arc voltage DRO set to 0 once, through `host`).
-void linkCareAfterUpdate(const HostLink &host);
+// Update's last step, with the link as the Update leaves it: a link that
+// closed by itself in it, and a silent THC (its arc voltage DRO set to 0
+// once, through `host`).
+void linkCareAfterUpdate(const HostLink &host, const LinkFacts &link);
 // A complete line came from the THC.
 void linkCareLineCame();
 // The operator pressed Conectar or Desconectar: any retrying ends, and an
@@ -34,5 +36,6 @@ void linkCareConnected(const char *port);
 // The plug-in stops or is unloaded: the retrying ends, before the link closes.
 void linkCareStop(bool unloading);
 // The status line's text while the care has something to say (retrying, a
-// silent THC): true with the text in buf, else false.
-bool linkCareStatus(char *buf, size_t size);
+// silent THC on `link`, the link as the window sees it): true with the text
+// in buf, else false.
+bool linkCareStatus(const LinkFacts &link, char *buf, size_t size);

@@ -260,7 +260,7 @@ static void updateDisp()
     }
     char text[statusTextSize];
     refreshStatus(w.heldStatus, link.connected, link.comPort, text, sizeof text);
-    linkCareStatus(text, sizeof text); // retrying or a silent THC says so instead
+    linkCareStatus(link, text, sizeof text); // retrying or a silent THC says so instead
     SetWindowTextA(w.hStatusLbl, text);
 
     if (w.hTxView) {

@@ -69,6 +69,12 @@ class PluginLinkCare : public PluginHost {
     }
 };
 
+// A settings file that asks for the link's care on `port`.
+std::string autoConnectIni(const std::string &port)
+{
+    return "[THC-Config]\r\nAutoConectar=1\r\nPuerto=" + port + "\r\n";
+}
+
 bool fileGone(const std::string &path)
 {
     return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -100,8 +106,7 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
 {
     std::string port = env("THC_PORT_RESET");
     thcHostShowSettings(defaultSettings());
-    std::string ini =
-        nameProfile("care", "[THC-Config]\r\nAutoConectar=1\r\nPuerto=" + port + "\r\n");
+    std::string ini = nameProfile("care", autoConnectIni(port));
     openDevice(env("THC_PORT_RESET_DEVICE"));
     plugin.InitControl();
     for (int i = 0; i < 3; ++i)
@@ -316,7 +321,7 @@ TEST_F(PluginLinkCare, TheOperatorTakesOverFromAnAttemptInFlight)
 {
     std::string port = env("THC_PORT_RESET");
     thcHostShowSettings(defaultSettings());
-    nameProfile("careinflight", "[THC-Config]\r\nAutoConectar=1\r\nPuerto=" + port + "\r\n");
+    nameProfile("careinflight", autoConnectIni(port));
     openDevice(env("THC_PORT_RESET_DEVICE"));
     plugin.Config(); // its port list opens every port, on this thread: not held
     ASSERT_TRUE(selectPort(port));
@@ -384,7 +389,7 @@ TEST_F(PluginLinkCare, TheOperatorTakesOverFromAnAttemptInFlight)
 TEST_F(PluginLinkCare, StopOrUnloadDuringAnAttemptLeavesNoPortOpen)
 {
     std::string port = env("THC_PORT_RESET");
-    nameProfile("carestop", "[THC-Config]\r\nAutoConectar=1\r\nPuerto=" + port + "\r\n");
+    nameProfile("carestop", autoConnectIni(port));
     openDevice(env("THC_PORT_RESET_DEVICE"));
     spyHoldOpens(true);
     plugin.PostInitControl();
@@ -418,7 +423,7 @@ TEST_F(PluginLinkCare, AConectarBeforeTheFirstUpdateIsKept)
 {
     std::string port = env("THC_PORT_PLUGIN");
     thcHostShowSettings(defaultSettings());
-    nameProfile("careearly", "[THC-Config]\r\nAutoConectar=1\r\nPuerto=" + port + "\r\n");
+    nameProfile("careearly", autoConnectIni(port));
     openDevice(env("THC_PORT_DEVICE"));
     plugin.PostInitControl();
     ASSERT_TRUE(connectTo(port));
