@@ -9,17 +9,27 @@
 //   thcToHost   the plug-in writes into it what the device reports
 //   screenOnly  the THC page toggles and shows it; the plug-in does not read
 //               it (the setting it matches comes from the settings file)
+//   storedPosition  the MDI page's store-position button keeps the machine's
+//               X, Y and Z in it; nothing of the THC reads it, and no THC
+//               value may take these numbers
+// The saved values of the host-to-THC DROs are the plug-in's own defaults
+// in its own units (seconds, millimetres, percent), since a profile loaded
+// as it is goes to the device in the first frame; the setpoint's is a
+// working voltage.
 // No Win32 here: the native tools read it too.
 #pragma once
 
 #define THC_INTERFACE_MAP(X)                                             \
     X(droArcVoltage, userDro, 1000, thcToHost, none, "0.")               \
-    X(droStartDelay, userDro, 1001, hostToThc, cfgStartDelay, "500.")    \
-    X(droIhs, userDro, 1002, hostToThc, cfgIHS, "5500.")                 \
-    X(droVelThc, userDro, 1003, hostToThc, cfgVelTHC, "1000.")           \
-    X(droVelProbe, userDro, 1004, hostToThc, cfgVelProbe, "150.")        \
+    X(droStartDelay, userDro, 1001, hostToThc, cfgStartDelay, "0.5")     \
+    X(droIhs, userDro, 1002, hostToThc, cfgIHS, "7.")                    \
+    X(droVelThc, userDro, 1003, hostToThc, cfgVelTHC, "90.")             \
+    X(droVelProbe, userDro, 1004, hostToThc, cfgVelProbe, "70.")         \
     X(droVSetpoint, userDro, 1006, hostToThc, cfgVSetpoint, "191.89189") \
-    X(droVelMinThc, userDro, 1007, hostToThc, cfgVelMinTHC, "912.")      \
+    X(droVelMinThc, userDro, 1007, hostToThc, cfgVelMinTHC, "10.")       \
+    X(droStoredX, userDro, 1020, storedPosition, none, "0.")             \
+    X(droStoredY, userDro, 1021, storedPosition, none, "0.")             \
+    X(droStoredZ, userDro, 1022, storedPosition, none, "0.")             \
     X(ledProbe, userLed, 1000, hostToThc, enableProbe, "1")              \
     X(ledArranca, userLed, 1001, hostToThc, enableArranca, "1")          \
     X(ledTransfer, userLed, 1002, hostToThc, enableTransfer, "1")        \
@@ -31,7 +41,7 @@
     X(ledInvDir, userLed, 1010, screenOnly, invDir, "1")
 
 enum UserIoKind { userDro, userLed };
-enum UserIoDirection { hostToThc, thcToHost, screenOnly };
+enum UserIoDirection { hostToThc, thcToHost, screenOnly, storedPosition };
 
 // The host numbers its user DROs and LEDs from here up; the profile saves
 // number n as its entry n - firstUserNumber.

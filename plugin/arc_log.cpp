@@ -4,6 +4,8 @@
 #include "bounds.h"
 #include "settings.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +175,13 @@ void arcLogReading(double volts)
     char row[arcRowSize];
     add(row, formatArcReading(msSinceOpen(), arcLog.updateTime, volts, arcLog.updateSent, row,
                               sizeof row));
+}
+
+void arcLogWarning(const char *what)
+{
+    if (!active() || !arcLog.loggedConnection)
+        return;
+    addEvent(arcEventWarning, what);
 }
 
 // A full file becomes "<file>.1" (one old file kept) and a new one starts,

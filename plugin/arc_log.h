@@ -5,7 +5,7 @@
 // of an Update, about once a second; a log that cannot be written stops and
 // says why, and the link goes on as if there were none.
 #pragma once
-#include "serial.h"
+#include "link_facts.h"
 
 // The settings file's ArcLog value (SetProName, after the settings): starts,
 // moves or ends the log; `link` is the link as it stands.
@@ -15,6 +15,9 @@ void loadArcLogSetting(const LinkFacts &link);
 void arcLogBeforeUpdate(const LinkFacts &link);
 // A reading that went to the arc voltage DRO in this Update.
 void arcLogReading(double volts);
+// A value sent in this Update that the THC cannot mean ("IHS 5500 mm"): an
+// event row of its own.
+void arcLogWarning(const char *what);
 // Update's last step: a hang-up in this Update, then the rows to disk.
 void arcLogAfterUpdate(const LinkFacts &link);
 // The plug-in stops or is unloaded: the open block is ended and the file closed.

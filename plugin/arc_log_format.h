@@ -48,6 +48,7 @@ constexpr const char *arcLogHeader = arcColumnNames + 1;
 constexpr char arcEventConnect[] = "connect";
 constexpr char arcEventDisconnect[] = "disconnect"; // the operator or the host closed the link
 constexpr char arcEventHangup[] = "hangup";         // the device or the port failed
+constexpr char arcEventWarning[] = "warning";       // a value sent that the THC cannot mean
 
 // The host's clock as the rows give it.
 struct ClockTime {

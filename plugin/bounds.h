@@ -20,8 +20,9 @@ enum { maxBytesPerUpdate = 512 };
 enum { portNameSize = 16, devicePathSize = 32, maxPortNumber = 256 };
 // A port list entry as a connect fetches it; a longer one is refused.
 enum { listEntrySize = 32 };
-// The window's status line.
-enum { statusTextSize = 64 };
+// One message of the window's status line, and the whole line, which may
+// join several.
+enum { statusTextSize = 64, statusLineSize = 192 };
 // A menu bar item's text as the menu search fetches it; longer ones are not ours.
 enum { menuTextSize = 64 };
 

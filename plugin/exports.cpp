@@ -140,7 +140,7 @@ void __cdecl Update()
     arcLogBeforeUpdate(serialFacts());
     sendFrame(host);
     LinkFacts after = serialFacts(); // the link as this Update leaves it, for both
-    linkCareAfterUpdate(host, after);
+    linkCareAfterUpdate(host.SetDRO, after);
     arcLogAfterUpdate(after);
 }
 

@@ -18,11 +18,23 @@ int assembleByte(LineAssembler &a, char byte, char *dest, int size);
 // Reads at most `size` bytes that have arrived, without waiting: the count
 // (0 when none had, or on failure).
 typedef int (*ReadFn)(char *buf, int size);
-// Receives each completed line, terminated, in the order it arrived.
-typedef void (*TakeLineFn)(const char *line);
+// The lines one drain completed, in the order they arrived, each ended by a
+// NUL: gathered while the link is held and handed on after it is let go, so
+// that nothing the lines lead to (the DRO, the cut log) runs under its lock.
+// Room for the longest carried line and every byte of one read, each line
+// with its terminator.
+enum { lineBatchSize = lineBufSize + 2 * maxBytesPerUpdate };
+struct LineBatch {
+    char bytes[lineBatchSize];
+    int used = 0;  // bytes of bytes[] in use
+    int count = 0; // lines in it
+};
 
 // Reads the `queued` bytes (at most maxBytesPerUpdate) in one read and
-// gathers them into lines. A queue that reported more than the read brings
-// leaves the rest to the next call. Nothing is read when `queued` is 0.
-// Returns the bytes taken.
-int drainQueue(LineAssembler &reader, unsigned long queued, ReadFn read, TakeLineFn takeLine);
+// gathers them into lines, appended to `lines`. A queue that reported more
+// than the read brings leaves the rest to the next call. Nothing is read
+// when `queued` is 0. Returns the bytes taken.
+int drainQueue(LineAssembler &reader, unsigned long queued, ReadFn read, LineBatch &lines);
+
+// The line after `line` in the batch (the first: nullptr), or nullptr after the last.
+const char *nextLine(const LineBatch &lines, const char *line);

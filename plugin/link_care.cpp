@@ -3,8 +3,10 @@
 #include "bounds.h"
 #include "interface_map.h"
 #include "link_care_rules.h"
+#include "plugin_locks.h"
 #include "serial.h"
 #include "settings.h"
+#include "window_ids.h"
 
 #include <windows.h>
 
@@ -17,12 +19,14 @@ namespace {
 struct CareSettings {
     int autoConnect = 0;         // AutoConectar=1 was read
     unsigned long silenceMs = 0; // SinDatos in ms; 0: off
+    // A key that could not be used, for the status line; said once.
+    char problem[statusTextSize] = "";
 };
 
 // What Update's thread, the window's (Conectar, Desconectar) and an
-// attempt's thread share: touched only under careLock. That lock is taken
-// after the link's, never before, and no call into the link is made while
-// it is held.
+// attempt's thread share: touched only while lockCare is held. That lock is
+// taken after the link's, never before (plugin_locks.h), and no call into
+// the link is made while it is held.
 struct LinkCare {
     char port[portNameSize] = ""; // the port to open: Puerto, then the last one connected to
     int hostStarted = 0;          // PostInitControl came
@@ -33,21 +37,24 @@ struct LinkCare {
     // Bumped when the operator takes over or the plug-in stops: an attempt
     // begun before that is not kept.
     unsigned long round = 0;
+    // The connection the care last saw open (an attempt kept it, or the
+    // operator's Conectar opened it): only its closing is a drop, so facts
+    // taken before a newer one opened are not read as one.
+    unsigned long connection = 0;
     DWORD lastTry = 0; // GetTickCount when the last attempt began
     int silent = 0;    // the THC's silence is being shown
 };
 
-// Update's thread only: the silence of the current connection.
+// Update's thread only: how long nothing came from the THC, over an
+// outage too. It is watched from the first connection on.
 struct SilenceWatch {
-    unsigned long connection = 0; // the connection it is measured on
-    DWORD lastLine = 0;           // GetTickCount of its last complete line (or its opening)
+    unsigned long connection = 0; // the last connection seen; 0 before the first
+    DWORD lastLine = 0;           // GetTickCount of the last complete line (or an opening)
 };
 
 CareSettings settings = {};
 LinkCare care = {};
 SilenceWatch silence = {};
-// Zero-initialized, so nothing runs at load.
-SRWLOCK careLock = SRWLOCK_INIT;
 
 // An attempt's own copy of what it tries, freed by its thread.
 struct Attempt {
@@ -55,10 +62,11 @@ struct Attempt {
     unsigned long round;
 };
 
-// Where attempts run: a thread pool of the plug-in's own that keeps one
-// thread waiting, made when the host starts the plug-in with AutoConectar=1
-// and kept until unload, so that starting an attempt costs Update no thread.
-// The pool's threads run no code of this module between attempts.
+// Where attempts run: a thread pool of the plug-in's own, kept at one
+// thread that waits between attempts, made when the host starts the plug-in
+// with AutoConectar=1 and kept until unload, so that starting an attempt
+// costs Update no thread. That thread runs no code of this module between
+// attempts.
 struct Attempts {
     PTP_POOL pool = nullptr;
     TP_CALLBACK_ENVIRON environment;
@@ -80,58 +88,80 @@ enum { attemptWaitMs = 3000 };
 
 static bool preparePool();
 
-static void lockCare() { AcquireSRWLockExclusive(&careLock); }
-static void unlockCare() { ReleaseSRWLockExclusive(&careLock); }
+// Notes a value of the file that cannot be used, the first one only.
+static void noteProblem(const char *key, const char *text)
+{
+    if (!settings.problem[0])
+        snprintf(settings.problem, sizeof settings.problem, textBadSettingFormat, key, text);
+}
 
 void loadLinkCareSettings()
 {
     char text[iniValueSize];
+    settings.problem[0] = '\0';
     readSettingText(keyAutoConnect, text, sizeof text);
     settings.autoConnect = parseAutoConnect(text);
+    readSettingText(keyPort, text, sizeof text);
+    if (!portSettingValid(text))
+        noteProblem(keyPort, text);
+    {
+        LockHold hold(lockCare);
+        parseComPort(text, care.port, sizeof care.port);
+    }
     readSettingText(keySilence, text, sizeof text);
     settings.silenceMs = parseSilenceMs(text);
-    readSettingText(keyPort, text, sizeof text);
-    lockCare();
-    parseComPort(text, care.port, sizeof care.port);
-    unlockCare();
+    if (!silenceSettingValid(text))
+        noteProblem(keySilence, text);
+}
+
+bool linkCareTakeSettingProblem(char *buf, size_t size)
+{
+    LockHold hold(lockCare);
+    if (!settings.problem[0])
+        return false;
+    snprintf(buf, size, "%s", settings.problem);
+    settings.problem[0] = '\0';
+    return true;
 }
 
 void saveLinkCareSettings()
 {
     char port[portNameSize];
-    lockCare();
-    memcpy(port, care.port, sizeof port);
-    unlockCare();
+    {
+        LockHold hold(lockCare);
+        memcpy(port, care.port, sizeof port);
+    }
     if (settings.autoConnect && port[0])
         writeSettingText(keyPort, port);
 }
 
 void linkCareHostStarted()
 {
-    lockCare();
+    LockHold hold(lockCare);
     care.hostStarted = 1;
     if (settings.autoConnect)
         preparePool();
-    unlockCare();
 }
 
-// Asked by the link as it takes an attempt's port: kept only when the
-// retrying it belongs to still goes on, which then ends.
-static int keepAttempt(void *context)
+// Asked by the link, under its lock, as it takes an attempt's port as
+// connection number `connection`: kept only when the retrying it belongs to
+// still goes on, which then ends.
+static int keepAttempt(void *context, unsigned long connection)
 {
     const Attempt *attempt = static_cast<const Attempt *>(context);
-    lockCare();
+    LockHold hold(lockCare);
     int keep = care.round == attempt->round && care.wanted && care.retrying;
-    if (keep)
+    if (keep) {
         care.retrying = 0;
-    unlockCare();
+        care.connection = connection;
+    }
     return keep;
 }
 
 // An attempt: one open of the port, away from Update, since on Windows
-// opening a USB adapter can take tens of milliseconds. It runs on a thread
-// of the process's pool, which holds this module while it runs, so that a
-// host that unloads the plug-in meanwhile does not pull its code away.
+// opening a USB adapter can take tens of milliseconds. It runs on the pool's
+// thread, and the pool holds this module while it runs, so that a host that
+// unloads the plug-in meanwhile does not pull its code away.
 static void CALLBACK attemptCallback(PTP_CALLBACK_INSTANCE, PVOID param)
 {
     Attempt *attempt = static_cast<Attempt *>(param);
@@ -142,7 +172,7 @@ static void CALLBACK attemptCallback(PTP_CALLBACK_INSTANCE, PVOID param)
     SetEvent(attempts.idle);
 }
 
-// Whether an attempt is still in flight. The care's lock is held.
+// Whether an attempt is still in flight. lockCare is held.
 static bool attemptInFlight()
 {
     return attempts.idle && WaitForSingleObject(attempts.idle, 0) == WAIT_TIMEOUT;
@@ -178,7 +208,7 @@ static bool preparePool()
     return true;
 }
 
-// Starts an attempt on the port; the care's lock is held. What cannot be had
+// Starts an attempt on the port; lockCare is held. What cannot be had
 // (memory, a pool) leaves it to the next Update.
 static void startAttempt()
 {
@@ -202,14 +232,16 @@ void linkCareBeforeUpdate()
 {
     if (!settings.autoConnect)
         return;
-    lockCare();
-    bool starting = care.hostStarted && !care.startTried;
-    unlockCare();
+    bool starting = false;
+    {
+        LockHold hold(lockCare);
+        starting = care.hostStarted && !care.startTried;
+    }
     // The operator may have connected from the window before the first
-    // Update: that link is kept, not tried again. Asked before the care's
-    // lock is taken, which never comes before the link's.
+    // Update: that link is kept, not tried again. Asked before lockCare is
+    // taken, which never comes before the link's.
     int connected = starting ? serialConnected() : 0;
-    lockCare();
+    LockHold hold(lockCare);
     if (starting && !care.startTried) {
         care.startTried = 1;
         if (care.port[0] && !connected) {
@@ -221,72 +253,99 @@ void linkCareBeforeUpdate()
     }
     if (care.retrying && reconnectWaitMs(GetTickCount(), care.lastTry) == 0 && !attemptInFlight())
         startAttempt();
-    unlockCare();
 }
 
 // Ends the retrying and waits, for a bounded time, for an attempt in flight,
-// so that the port is free for what comes next.
-static void endRetrying()
+// so that the port is free for what comes next. Returns whether the link was
+// wanted.
+static bool endRetrying()
 {
-    lockCare();
-    care.round++;
-    care.wanted = 0;
-    care.retrying = 0;
-    HANDLE idle = attempts.idle;
-    unlockCare();
+    HANDLE idle = nullptr;
+    bool wasWanted = false;
+    {
+        LockHold hold(lockCare);
+        care.round++;
+        wasWanted = care.wanted;
+        care.wanted = 0;
+        care.retrying = 0;
+        idle = attempts.idle;
+    }
     if (idle)
         WaitForSingleObject(idle, attemptWaitMs);
+    return wasWanted;
 }
 
-// The silence of the THC on the current connection; its line resets it.
-// Returns whether it is to be shown now for the first time.
-static bool silenceBegins(const LinkFacts &link)
+// Whether nothing has come from the THC for the SinDatos time, on this
+// connection or, after an outage, since the last line of an earlier one.
+// Watched from the first connection on; a new connection restarts the time
+// unless the silence already shows, which then lasts until a line comes.
+static bool silenceNow(const LinkFacts &link, bool shown)
 {
-    if (!settings.silenceMs || !link.connected)
+    if (!settings.silenceMs || link.connectionCount == 0)
         return false;
     if (link.connectionCount != silence.connection) {
         silence.connection = link.connectionCount;
-        silence.lastLine = link.openedAt;
+        if (!shown)
+            silence.lastLine = link.openedAt;
     }
     return silenceDue(GetTickCount(), silence.lastLine, settings.silenceMs);
 }
 
-void linkCareAfterUpdate(const HostLink &host, const LinkFacts &link)
+void linkCareAfterUpdate(SetDROFn setDro, const LinkFacts &link)
 {
     // Without the keys the care has nothing to watch.
     if (!settings.autoConnect && !settings.silenceMs)
         return;
-    bool silent = silenceBegins(link);
     bool zero = false;
-    lockCare();
-    if (settings.autoConnect && care.wanted && !link.connected && !care.retrying) {
-        care.reason = link.lastDrop;
-        care.retrying = 1;
-        care.lastTry = GetTickCount(); // the next attempt about a second from now
+    {
+        LockHold hold(lockCare);
+        // Closed by itself: the connection the care last saw open is the one
+        // these facts tell of, and it is closed. Facts of an older one, taken
+        // before an attempt or the operator opened a newer one, are not.
+        if (settings.autoConnect && care.wanted && !care.retrying && !link.connected &&
+            link.connectionCount == care.connection) {
+            care.reason = link.lastDrop;
+            care.retrying = 1;
+            care.lastTry = GetTickCount(); // the next attempt about a second from now
+        }
+        bool silent = silenceNow(link, care.silent != 0);
+        if (!silent) {
+            care.silent = 0;
+        } else if (!care.silent) {
+            care.silent = 1;
+            zero = true;
+        }
     }
-    if (!silent) {
-        care.silent = 0;
-    } else if (!care.silent) {
-        care.silent = 1;
-        zero = true;
-    }
-    unlockCare();
     // Once: the DRO must not keep showing the last voltage as if the arc
     // were steady, and the next line with a voltage sets it again.
-    if (zero && host.SetDRO)
-        host.SetDRO(droArcVoltage, 0.0);
+    if (zero && setDro)
+        setDro(droArcVoltage, 0.0);
 }
 
 // The silence shown ends in this Update's last step, which finds the line.
 void linkCareLineCame() { silence.lastLine = GetTickCount(); }
 
-void linkCareConnected(const char *port)
+bool linkCareOperatorConnects() { return endRetrying(); }
+
+void linkCareConnected(const char *port, unsigned long connection)
 {
-    lockCare();
+    LockHold hold(lockCare);
     snprintf(care.port, sizeof care.port, "%s", port);
+    care.connection = connection;
     if (settings.autoConnect)
         care.wanted = 1;
-    unlockCare();
+}
+
+void linkCareConnectFailed(bool wasWanted)
+{
+    if (!settings.autoConnect || !wasWanted)
+        return;
+    LockHold hold(lockCare);
+    if (care.wanted)
+        return; // taken over again meanwhile
+    care.wanted = 1;
+    care.retrying = 1;
+    care.lastTry = GetTickCount();
 }
 
 void linkCareDisconnecting() { endRetrying(); }
@@ -303,22 +362,13 @@ void linkCareStop(bool unloading)
     }
 }
 
-bool linkCareStatus(const LinkFacts &link, char *buf, size_t size)
+CareView linkCareView()
 {
-    char port[portNameSize];
-    lockCare();
-    int retrying = care.retrying;
-    int silent = care.silent;
-    LinkDrop reason = care.reason;
-    memcpy(port, care.port, sizeof port);
-    unlockCare();
-    if (retrying) {
-        formatReconnecting(port, reason, buf, size);
-        return true;
-    }
-    if (silent && link.connected) {
-        formatSilent(link.comPort, buf, size);
-        return true;
-    }
-    return false;
+    CareView view;
+    LockHold hold(lockCare);
+    view.retrying = care.retrying;
+    view.reason = care.reason;
+    view.silent = care.silent;
+    memcpy(view.port, care.port, sizeof view.port);
+    return view;
 }

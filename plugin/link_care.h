@@ -2,12 +2,14 @@
 // opens the remembered port (Puerto) once the host has started the plug-in
 // and tries a link that closed by itself again about once a second until it
 // opens or the operator presses Desconectar; SinDatos=<seconds> shows a THC
-// that stopped talking. link_care.cpp owns its state and opens the link only
-// through serial.cpp. Update only starts an attempt: the port is opened on a
-// thread of the process's pool, so that a slow open never holds the host.
+// that stopped talking, or a link that stayed gone that long. link_care.cpp
+// owns its state and opens the link only through serial.cpp. Update only
+// starts an attempt: the port is opened on the one thread of a pool of the
+// plug-in's own, so that a slow open never holds the host.
 #pragma once
+#include "bounds.h"
 #include "host.h"
-#include "serial.h"
+#include "link_facts.h"
 
 #include <cstddef>
 
@@ -20,22 +22,37 @@ void linkCareHostStarted();
 // Update's first step: an attempt on the port at start, or when one is due.
 void linkCareBeforeUpdate();
 // Update's last step, with the link as the Update leaves it: a link that
-// closed by itself in it, and a silent THC (its arc voltage DRO set to 0
-// once, through `host`).
-void linkCareAfterUpdate(const HostLink &host, const LinkFacts &link);
+// closed by itself in it, and a silence of the THC or the link (its arc
+// voltage DRO set to 0 once, through setDro).
+void linkCareAfterUpdate(SetDROFn setDro, const LinkFacts &link);
 // A complete line came from the THC.
 void linkCareLineCame();
-// The operator pressed Conectar or Desconectar: any retrying ends, and an
-// attempt in flight is waited for (a bounded time), so the port is free for
-// the operator's open. Called before the link is opened or closed, so that an
-// Update in between does not take the close for a drop.
+// The operator pressed Conectar: any retrying ends and an attempt in flight
+// is waited for (a bounded time), so the port is free for the operator's
+// open. Called before the link is opened, so that an Update in between does
+// not take the close for a drop. Returns whether the care kept the link
+// wanted, for linkCareConnectFailed.
+bool linkCareOperatorConnects();
+// The operator's Conectar opened `port` as connection number `connection`:
+// remembered, and with AutoConectar=1 kept open from now on.
+void linkCareConnected(const char *port, unsigned long connection);
+// The operator's Conectar opened nothing: a link the care kept wanted
+// (`wasWanted`) is tried again as before, about a second from now.
+void linkCareConnectFailed(bool wasWanted);
+// The operator pressed Desconectar: the retrying ends for good, as for
+// Conectar, before the link is closed.
 void linkCareDisconnecting();
-// The operator's Conectar opened `port`: remembered, and with AutoConectar=1
-// kept open from now on.
-void linkCareConnected(const char *port);
 // The plug-in stops or is unloaded: the retrying ends, before the link closes.
 void linkCareStop(bool unloading);
-// The status line's text while the care has something to say (retrying, a
-// silent THC on `link`, the link as the window sees it): true with the text
-// in buf, else false.
-bool linkCareStatus(const LinkFacts &link, char *buf, size_t size);
+
+// What the care has to say on the status line.
+struct CareView {
+    int retrying = 0;             // the link closed by itself and is tried again
+    char port[portNameSize] = ""; // the port it tries, or the one remembered
+    LinkDrop reason = dropNone;   // why the link closed
+    int silent = 0;               // nothing came from the THC for the SinDatos time
+};
+CareView linkCareView();
+// A key of the care that the settings file holds in a form it cannot use
+// ("Puerto no valido: COM21:"), once after it was read: true with the text.
+bool linkCareTakeSettingProblem(char *buf, size_t size);

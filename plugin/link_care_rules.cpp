@@ -2,7 +2,6 @@
 
 #include "bounds.h"
 #include "convert.h"
-#include "window_ids.h"
 
 #include <cctype>
 #include <cstdio>
@@ -37,27 +36,46 @@ int parseComPort(const char *text, char *port, size_t size)
     return 1;
 }
 
-unsigned long parseSilenceMs(const char *text)
+// SinDatos's figure in seconds, into *seconds: plain digits with at most one
+// decimal point, a full stop or a comma as in every number of the file; no
+// sign, no exponent, so "-1" and "1e9" are refused rather than read.
+static bool readSilenceSeconds(const char *text, double *seconds)
 {
-    // Plain digits with at most one decimal point: no sign, no exponent, so
-    // "-1" and "1e9" are refused rather than read.
     int digits = 0, points = 0;
     for (const char *c = text; *c; ++c) {
         if (*c >= '0' && *c <= '9')
             ++digits;
-        else if (*c == '.' && ++points == 1)
+        else if ((*c == '.' || *c == ',') && ++points == 1)
             continue;
         else
-            return 0;
+            return false;
     }
     if (digits == 0 || digits > maxSilenceDigits)
-        return 0;
+        return false;
     bool found = false;
-    double seconds = parseDecimal(text, false, &found);
-    if (!found || seconds <= 0.0 || seconds > maxSilenceSeconds)
+    *seconds = parseDecimal(text, true, &found);
+    return found;
+}
+
+unsigned long parseSilenceMs(const char *text)
+{
+    double seconds = 0.0;
+    if (!readSilenceSeconds(text, &seconds) || seconds <= 0.0 || seconds > maxSilenceSeconds)
         return 0;
     unsigned long ms = static_cast<unsigned long>(seconds * 1000.0 + 0.5);
     return ms > 0 ? ms : 1; // a tiny figure still means "on"
+}
+
+bool silenceSettingValid(const char *text)
+{
+    double seconds = 0.0;
+    return !text[0] || (readSilenceSeconds(text, &seconds) && seconds <= maxSilenceSeconds);
+}
+
+bool portSettingValid(const char *text)
+{
+    char port[portNameSize];
+    return !text[0] || parseComPort(text, port, sizeof port);
 }
 
 std::uint32_t reconnectWaitMs(std::uint32_t now, std::uint32_t lastTry)
@@ -69,33 +87,4 @@ std::uint32_t reconnectWaitMs(std::uint32_t now, std::uint32_t lastTry)
 bool silenceDue(std::uint32_t now, std::uint32_t lastLine, unsigned long limitMs)
 {
     return limitMs > 0 && static_cast<std::uint32_t>(now - lastLine) >= limitMs;
-}
-
-static const char *dropText(LinkDrop why)
-{
-    switch (why) {
-    case dropShortWrite:
-        return textDropShortWrite;
-    case dropWriteFailed:
-        return textDropWriteFailed;
-    case dropReadFailed:
-        return textDropReadFailed;
-    case dropPortFailed:
-        return textDropPortFailed;
-    default:
-        return nullptr;
-    }
-}
-
-void formatReconnecting(const char *port, LinkDrop why, char *buf, size_t size)
-{
-    if (const char *reason = dropText(why))
-        snprintf(buf, size, textReconnectingWhyFormat, port, reason);
-    else
-        snprintf(buf, size, textReconnectingFormat, port);
-}
-
-void formatSilent(const char *port, char *buf, size_t size)
-{
-    snprintf(buf, size, textSilentFormat, port);
 }

@@ -1,9 +1,9 @@
 // The link's care as plain rules, no Win32: its keys as read from the
 // settings file, when the next reconnect attempt is due, when a silent THC
-// is reported, and what the status line says meanwhile. link_care.cpp applies
+// is reported. link_care.cpp applies
 // them to the link.
 #pragma once
-#include "link_drop.h"
+#include "link_facts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +23,14 @@ int parseAutoConnect(const char *text);
 // plug-in opens it ("COM3") and returns 1; else port is "" and 0 is returned.
 int parseComPort(const char *text, char *port, size_t size);
 // SinDatos in seconds, as milliseconds: a number above 0 and at most
-// maxSilenceSeconds, digits with an optional decimal point; anything else
-// (absent, 0, negative, an exponent, trailing text) is 0, off.
+// maxSilenceSeconds, digits with an optional decimal point (a full stop or a
+// comma); anything else (absent, 0, negative, an exponent, trailing text) is
+// 0, off.
 unsigned long parseSilenceMs(const char *text);
+// Whether a value of the file can be used as it stands: absent, or read as
+// the keys above read it. One that cannot is said at start, not ignored.
+bool silenceSettingValid(const char *text);
+bool portSettingValid(const char *text);
 
 // How long until the next attempt is due, `now`, the last one made at
 // `lastTry`; 0 when it is due (tick counts: 32 bits, as GetTickCount gives
@@ -34,9 +39,3 @@ std::uint32_t reconnectWaitMs(std::uint32_t now, std::uint32_t lastTry);
 // Whether a link silent since `lastLine` counts as silent `now`; never with
 // limitMs 0.
 bool silenceDue(std::uint32_t now, std::uint32_t lastLine, unsigned long limitMs);
-
-// "Reconectando COM3 (no acepta datos)", or without brackets when the link
-// never opened (dropNone).
-void formatReconnecting(const char *port, LinkDrop why, char *buf, size_t size);
-// "Sin datos del THC (COM3)".
-void formatSilent(const char *port, char *buf, size_t size);

@@ -7,6 +7,7 @@
 #include "link_care.h"
 #include "serial.h"
 #include "settings.h"
+#include "value_ranges.h"
 #include "voltage.h"
 
 #include <cmath>
@@ -23,8 +24,13 @@ struct Telemetry {
 
 Telemetry telemetry = {};
 
-// Where the arc voltage goes, for takeLine, which the link calls back.
-SetDROFn setArcVoltage = nullptr;
+// The values sent that lay out of their range, as the cut log last noted
+// them: a note is made once per value, not per frame. Update's thread only.
+struct RangeNotes {
+    bool out[valueRangeCount];
+    double noted[valueRangeCount];
+};
+RangeNotes rangeNotes = {};
 
 } // namespace
 
@@ -64,8 +70,9 @@ static void writeParameterFrame()
     serialWrite(frame);
 }
 
-static void takeLine(const char *line)
+static void takeLine(void *context, const char *line)
 {
+    const HostLink &host = *static_cast<const HostLink *>(context);
     linkCareLineCame();
     strncpy(telemetry.lastTelemetry, line, sizeof telemetry.lastTelemetry - 1);
     telemetry.lastTelemetry[sizeof telemetry.lastTelemetry - 1] = '\0';
@@ -75,16 +82,36 @@ static void takeLine(const char *line)
     // the DRO as it was.
     if (!std::isfinite(volts) || volts < 0.0)
         return;
-    if (setArcVoltage)
-        setArcVoltage(droArcVoltage, volts);
+    if (host.SetDRO)
+        host.SetDRO(droArcVoltage, volts);
     arcLogReading(volts);
 }
 
 // The lines that have already arrived, each in turn.
 static void takeTelemetry(const HostLink &host)
 {
-    setArcVoltage = host.SetDRO;
-    serialTakeLines(takeLine);
+    serialTakeLines(takeLine, const_cast<HostLink *>(&host));
+}
+
+// A value out of its range goes into the cut log once, when it first lies
+// out and each time it changes while it does.
+static void noteValuesOutOfRange()
+{
+    Settings s = currentSettings();
+    for (size_t i = 0; i < valueRangeCount; ++i) {
+        const ValueRange &range = valueRanges[i];
+        double v = s.*range.value;
+        bool out = !withinRange(range, v);
+        double was = rangeNotes.noted[i];
+        bool same = was == v || (std::isnan(was) && std::isnan(v));
+        if (out && (!rangeNotes.out[i] || !same)) {
+            char text[statusTextSize];
+            formatOutOfRange(range, s, text, sizeof text);
+            arcLogWarning(text);
+            rangeNotes.noted[i] = v;
+        }
+        rangeNotes.out[i] = out;
+    }
 }
 
 void sendFrame(const HostLink &host)
@@ -94,5 +121,6 @@ void sendFrame(const HostLink &host)
     sendCFG();
     readHostValues(host);
     writeParameterFrame();
+    noteValuesOutOfRange();
     takeTelemetry(host);
 }

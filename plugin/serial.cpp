@@ -1,6 +1,7 @@
 #include "serial.h"
 
 #include "line_dcb.h"
+#include "plugin_locks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,18 +29,13 @@ struct SerialLink {
 // invalid handle is no constant expression) rather than being set at load.
 SerialLink serialLink = {};
 
-// Update may run on another thread than the window's Conectar and
-// Desconectar: the handle and the state above are touched only under this
-// lock, held across open, close, read and write, so no thread uses a handle
-// the other closed (or its number, reused for another file). A write's
-// time-out bounds how long the other thread waits. Zero-initialized, so
-// nothing runs at load.
-SRWLOCK linkLock = SRWLOCK_INIT;
-
 } // namespace
 
-static void lockLink() { AcquireSRWLockExclusive(&linkLock); }
-static void unlockLink() { ReleaseSRWLockExclusive(&linkLock); }
+// Update may run on another thread than the window's Conectar and
+// Desconectar: the handle and the state above are touched only while
+// lockLink is held, across open, close, read and write, so no thread uses a
+// handle the other closed (or its number, reused for another file). A
+// write's time-out bounds how long the other thread waits.
 
 // What a new connection on the open `port` starts with; the port name is kept.
 static void startConnection(HANDLE port)
@@ -57,22 +53,19 @@ static void startConnection(HANDLE port)
 LinkFacts serialFacts()
 {
     LinkFacts facts;
-    lockLink();
+    LockHold hold(lockLink);
     facts.connected = serialLink.connected;
     memcpy(facts.comPort, serialLink.comPort, sizeof facts.comPort);
     facts.connectionCount = serialLink.connectionCount;
     facts.openedAt = serialLink.openedAt;
     facts.lastDrop = static_cast<LinkDrop>(serialLink.lastDrop);
-    unlockLink();
     return facts;
 }
 
 int serialConnected()
 {
-    lockLink();
-    int connected = serialLink.connected;
-    unlockLink();
-    return connected;
+    LockHold hold(lockLink);
+    return serialLink.connected;
 }
 
 static void devicePath(const char *name, char *path, size_t size)
@@ -176,37 +169,41 @@ static int openLocked(const char *name)
     return 1;
 }
 
-int serialAdopt(const char *name, HANDLE port, int (*keep)(void *), void *context)
+int serialAdopt(const char *name, HANDLE port, int (*keep)(void *, unsigned long), void *context)
 {
-    lockLink();
-    // Asked under the lock, so a Conectar or Desconectar either came before
-    // (and is seen) or closes this connection after.
-    int kept = !serialLink.connected && keep(context);
-    if (kept) {
-        snprintf(serialLink.comPort, sizeof serialLink.comPort, "%s", name);
-        startConnection(port);
+    int kept = 0;
+    {
+        LockHold hold(lockLink);
+        // Asked under the lock, so a Conectar or Desconectar either came
+        // before (and is seen) or closes this connection after.
+        kept = !serialLink.connected && keep(context, serialLink.connectionCount + 1);
+        if (kept) {
+            snprintf(serialLink.comPort, sizeof serialLink.comPort, "%s", name);
+            startConnection(port);
+        }
     }
-    unlockLink();
     if (!kept)
         CloseHandle(port);
     return kept;
 }
 
-int serialOpen(const char *name)
+unsigned long serialOpen(const char *name)
 {
-    lockLink();
-    int opened = openLocked(name);
-    DWORD code = GetLastError();
-    unlockLink();
+    unsigned long opened = 0;
+    DWORD code = 0;
+    {
+        LockHold hold(lockLink);
+        opened = openLocked(name) ? serialLink.connectionCount : 0;
+        code = GetLastError();
+    }
     SetLastError(code); // the failed open's, for the caller
     return opened;
 }
 
 void serialClose()
 {
-    lockLink();
+    LockHold hold(lockLink);
     closeLocked();
-    unlockLink();
 }
 
 // Closes the link and leaves the window the reason; the lock is held.
@@ -219,7 +216,7 @@ static void dropLink(LinkDrop why)
 
 void serialWrite(const char *text)
 {
-    lockLink();
+    LockHold hold(lockLink);
     if (serialLink.hSerial != INVALID_HANDLE_VALUE) {
         DWORD size = static_cast<DWORD>(strlen(text));
         DWORD written = 0;
@@ -228,7 +225,6 @@ void serialWrite(const char *text)
         else if (written != size)
             dropLink(dropShortWrite); // timed out part-way: the device takes no more
     }
-    unlockLink();
 }
 
 // Reads what the driver already holds, at most size bytes, without waiting:
@@ -267,30 +263,31 @@ static int serialQueued(unsigned long *queued)
     return 1;
 }
 
-void serialTakeLines(TakeLineFn takeLine)
+void serialTakeLines(void (*takeLine)(void *, const char *), void *context)
 {
-    // Held while the lines are handed on too, since the line being gathered
-    // belongs to the connection.
-    lockLink();
-    unsigned long queued = 0;
-    if (serialQueued(&queued))
-        drainQueue(serialLink.reader, queued, serialRead, takeLine);
-    unlockLink();
+    LineBatch lines;
+    {
+        // Held while the bytes become lines, since the line being gathered
+        // belongs to the connection; the lines are handed on after.
+        LockHold hold(lockLink);
+        unsigned long queued = 0;
+        if (serialQueued(&queued))
+            drainQueue(serialLink.reader, queued, serialRead, lines);
+    }
+    for (const char *line = nextLine(lines, nullptr); line; line = nextLine(lines, line))
+        takeLine(context, line);
 }
 
 int serialCfgSent()
 {
-    lockLink();
-    int sent = serialLink.cfgSent;
-    unlockLink();
-    return sent;
+    LockHold hold(lockLink);
+    return serialLink.cfgSent;
 }
 
 void serialMarkCfgSent()
 {
-    lockLink();
+    LockHold hold(lockLink);
     serialLink.cfgSent = 1;
-    unlockLink();
 }
 
 LinkDrop takeLinkDrop()

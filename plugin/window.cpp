@@ -8,6 +8,7 @@
 #include "serial.h"
 #include "settings.h"
 #include "status_text.h"
+#include "value_ranges.h"
 
 #include <windows.h>
 
@@ -24,6 +25,9 @@ struct LinkWindow {
     HWND hRxView = 0;      // last line received
     HFONT hFont = 0;       // font of the two views
     HeldStatus heldStatus; // why the last connect did nothing, while it stands
+    // The cut log stopped with this code: shown until the operator presses a
+    // button, whatever the link does meanwhile.
+    unsigned long arcLogStopped = 0;
 };
 
 LinkWindow linkWindow = {};
@@ -34,7 +38,8 @@ static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 static void updateDisp();
 static void doConnect();
 static void doDisconnect();
-static void showLinkPort();
+static void listPort(const char *port);
+static void listLinkPorts();
 
 static const UINT_PTR refreshTimer = 1;
 static const UINT refreshMs = 100;
@@ -102,8 +107,7 @@ void showWindow()
         // list as it is while connected.
         if (!serialConnected())
             refreshPortList();
-        else
-            showLinkPort(); // opened without the window since the list was filled
+        listLinkPorts();
         ShowWindow(linkWindow.hWnd, SW_SHOW);
         SetForegroundWindow(linkWindow.hWnd);
         return;
@@ -129,23 +133,32 @@ void showWindow()
         ShowWindow(linkWindow.hWnd, SW_SHOW);
 }
 
-// A link opened without the window (at start) holds its port, which the list
-// therefore lacks: it is added and shown as chosen. A choice the operator
-// made stays.
-static void showLinkPort()
+// `port` in the list, added when the list lacks it (a port the link holds,
+// or one that is gone while the care waits for it), and shown as chosen when
+// the operator has chosen none. A choice the operator made stays.
+static void listPort(const char *port)
+{
+    if (!port[0])
+        return;
+    HWND combo = linkWindow.hCombo;
+    LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(port));
+    if (at == CB_ERR)
+        at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));
+    if (at != CB_ERR && at != CB_ERRSPACE && SendMessageA(combo, CB_GETCURSEL, 0, 0) == CB_ERR)
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+// The ports the link holds, which therefore do not open for the list: the
+// linked one, and while the care retries, the one it waits for.
+static void listLinkPorts()
 {
     LinkFacts link = serialFacts();
-    if (!link.connected)
-        return;
-    LRESULT at = SendMessageA(linkWindow.hCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                              reinterpret_cast<LPARAM>(link.comPort));
-    if (at != CB_ERR && SendMessageA(linkWindow.hCombo, CB_GETCURSEL, 0, 0) != CB_ERR)
-        return;
-    if (at == CB_ERR)
-        at = SendMessageA(linkWindow.hCombo, CB_ADDSTRING, 0,
-                          reinterpret_cast<LPARAM>(link.comPort));
-    if (at != CB_ERR && at != CB_ERRSPACE)
-        SendMessageA(linkWindow.hCombo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    if (link.connected)
+        listPort(link.comPort);
+    CareView care = linkCareView();
+    if (care.retrying)
+        listPort(care.port);
 }
 
 static void onCreate(HWND hwnd)
@@ -162,7 +175,7 @@ static void onCreate(HWND hwnd)
             enumPorts(made[i]); // filled before the buttons exist
     }
     w.hCombo = made[ctlPortList];
-    showLinkPort();
+    listLinkPorts();
     w.hStatusLbl = made[ctlStatus];
     w.hTxView = made[ctlTxView];
     w.hRxView = made[ctlRxView];
@@ -179,8 +192,11 @@ static void onTimer()
 
 static void onCommand(HWND hwnd, int id)
 {
-    if (id == idConnect || id == idDisconnect || id == idConnectAndClose || id == idDisconnect2)
-        releaseStatus(linkWindow.heldStatus); // the operator acts again: the link state speaks
+    if (id == idConnect || id == idDisconnect || id == idConnectAndClose || id == idDisconnect2) {
+        // The operator acts again: the link state speaks.
+        releaseStatus(linkWindow.heldStatus);
+        linkWindow.arcLogStopped = 0;
+    }
     switch (id) {
     case idConnect:
         doConnect();
@@ -238,7 +254,7 @@ static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 static void showHeld(const char *text)
 {
     holdStatus(linkWindow.heldStatus, text, serialConnected());
-    SetWindowTextA(linkWindow.hStatusLbl, text);
+    updateDisp();
 }
 
 static void updateDisp()
@@ -247,26 +263,47 @@ static void updateDisp()
     if (!w.hWnd || !IsWindowVisible(w.hWnd))
         return;
     LinkFacts link = serialFacts();
+    CareView care = linkCareView();
     // A link that Update closed for a reason the operator should know.
     if (takeLinkDrop() == dropShortWrite) {
         char why[statusTextSize];
         snprintf(why, sizeof why, textWriteStalledFormat, link.comPort);
-        holdStatus(w.heldStatus, why, link.connected);
+        holdStatus(w.heldStatus, why, link.connected, heldDrop);
     }
-    if (unsigned long code = takeArcLogProblem()) {
-        char why[statusTextSize];
-        snprintf(why, sizeof why, textArcLogStoppedFormat, code);
-        holdStatus(w.heldStatus, why, link.connected);
-    }
-    char text[statusTextSize];
-    refreshStatus(w.heldStatus, link.connected, link.comPort, text, sizeof text);
-    linkCareStatus(link, text, sizeof text); // retrying or a silent THC says so instead
+    char problem[statusTextSize];
+    if (linkCareTakeSettingProblem(problem, sizeof problem))
+        holdStatus(w.heldStatus, problem, link.connected);
+    if (unsigned long code = takeArcLogProblem())
+        w.arcLogStopped = code;
+    settleHeld(w.heldStatus, link.connected);
+    // The linked port, and the one the care waits for, stay in the list.
+    if (link.connected)
+        listPort(link.comPort);
+    if (care.retrying)
+        listPort(care.port);
+
+    Settings sent = currentSettings();
+    char warning[statusTextSize] = "";
+    int out = link.connected ? firstOutOfRange(sent) : -1;
+    if (out >= 0)
+        formatOutOfRange(valueRanges[out], sent, warning, sizeof warning);
+    StatusFacts facts;
+    facts.link = &link;
+    facts.held = &w.heldStatus;
+    facts.retrying = care.retrying;
+    facts.carePort = care.port;
+    facts.careReason = care.reason;
+    facts.silent = care.silent;
+    facts.warning = warning;
+    facts.arcLogStopped = w.arcLogStopped;
+    char text[statusLineSize];
+    composeStatus(facts, text, sizeof text);
     SetWindowTextA(w.hStatusLbl, text);
 
     if (w.hTxView) {
         char tx[readableBufSize];
         if (link.connected)
-            formatReadable(currentSettings(), tx, sizeof tx);
+            formatReadable(sent, tx, sizeof tx);
         else
             snprintf(tx, sizeof tx, "%s", textNoLink);
         SetWindowTextA(w.hTxView, tx);
@@ -289,13 +326,14 @@ static void doConnect()
         showHeld(textChoosePort);
         return;
     }
-    linkCareDisconnecting(); // the operator takes over from any retrying
-    if (serialOpen(port)) {
-        linkCareConnected(port);
+    bool wasWanted = linkCareOperatorConnects(); // the operator takes over from any retrying
+    if (unsigned long connection = serialOpen(port)) {
+        linkCareConnected(port, connection);
         updateDisp();
         return;
     }
     DWORD code = GetLastError();
+    linkCareConnectFailed(wasWanted); // the care goes on where it was
     char text[statusTextSize];
     formatOpenError(code, port, text, sizeof text);
     showHeld(text);

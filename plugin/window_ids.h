@@ -86,3 +86,9 @@ constexpr char textDropReadFailed[] = "fallo al leer";
 constexpr char textDropPortFailed[] = "puerto perdido";
 // SinDatos: no complete line from the THC for that long.
 constexpr char textSilentFormat[] = "Sin datos del THC (%s)"; // the port
+// A value sent that the THC cannot mean ("IHS 5500 mm"); the frame still goes out.
+constexpr char textWarningFormat[] = "Aviso: %s";
+// Keys of the settings file that could not be used, said once at start.
+constexpr char textBadSettingFormat[] = "%s no valido: %s"; // the key, its value
+// Between the parts of a status line that has several things to say.
+constexpr char textStatusJoin[] = "; ";

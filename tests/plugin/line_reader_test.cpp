@@ -110,7 +110,17 @@ int fakeRead(char *buf, int size)
     return static_cast<int>(n);
 }
 
-void fakeTake(const char *line) { fake.lines.push_back(line); }
+// Drains as the link does, and keeps the batch's lines in order.
+int drain(LineAssembler &a, unsigned long queued)
+{
+    LineBatch batch;
+    int taken = drainQueue(a, queued, fakeRead, batch);
+    int count = 0;
+    for (const char *line = nextLine(batch, nullptr); line; line = nextLine(batch, line), ++count)
+        fake.lines.push_back(line);
+    EXPECT_EQ(count, batch.count);
+    return taken;
+}
 
 TEST(PluginDrain, OneReadOfWhatWaits)
 {
@@ -141,7 +151,7 @@ TEST(PluginDrain, OneReadOfWhatWaits)
         fake = FakeQueue();
         fake.bytes = c.available;
         LineAssembler a = {};
-        EXPECT_EQ(drainQueue(a, c.queued, fakeRead, fakeTake), c.taken);
+        EXPECT_EQ(drain(a, c.queued), c.taken);
         EXPECT_EQ(fake.asked, c.asked);
         EXPECT_EQ(fake.lines.size(), c.lines);
     }
@@ -152,11 +162,31 @@ TEST(PluginDrain, LinesInOrderAcrossUpdates)
     fake = FakeQueue();
     fake.bytes = "V:1\r\nV:2\nV:3";
     LineAssembler a = {};
-    drainQueue(a, 8, fakeRead, fakeTake); // ends before the line feed of "V:2"
+    drain(a, 8); // ends before the line feed of "V:2"
     EXPECT_EQ(fake.lines, std::vector<std::string>{"V:1\r"});
     fake.bytes += "4\n";
-    drainQueue(a, 100, fakeRead, fakeTake);
+    drain(a, 100);
     EXPECT_EQ(fake.lines, (std::vector<std::string>{"V:1\r", "V:2", "V:34"}));
 }
 
 } // namespace
+
+// The most one drain can complete: a line carried over at its longest, then
+// a read of nothing but the shortest lines. The batch holds each whole.
+TEST(PluginDrain, TheFullestDrainKeepsEveryLineWhole)
+{
+    fake = FakeQueue();
+    fake.bytes = std::string(maxLineLen, 'L');
+    LineAssembler a = {};
+    drain(a, maxLineLen);
+    ASSERT_TRUE(fake.lines.empty());
+    std::string shortest;
+    while (shortest.size() < maxBytesPerUpdate)
+        shortest += "\nV";
+    fake.bytes += shortest;
+    drain(a, maxBytesPerUpdate);
+    ASSERT_EQ(fake.lines.size(), maxBytesPerUpdate / 2u);
+    EXPECT_EQ(fake.lines.front(), std::string(maxLineLen, 'L'));
+    for (size_t i = 1; i < fake.lines.size(); ++i)
+        EXPECT_EQ(fake.lines[i], "V") << i;
+}

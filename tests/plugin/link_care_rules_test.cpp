@@ -52,13 +52,40 @@ TEST(PluginLinkCareRules, SilenceInSecondsOrOff)
         const char *text;
         unsigned long ms;
     } cases[] = {
-        {"2", 2000},  {"0.5", 500}, {"3600", 3600000}, {"0.0001", 1}, {"", 0},    {"0", 0},
-        {"-1", 0},    {"1e9", 0},   {"3601", 0},       {"1e3", 0},    {"abc", 0}, {"2s", 0},
-        {"1.2.3", 0}, {".", 0},     {"2,5", 0},        {"+2", 0},     {"inf", 0}, {"nan", 0},
+        {"2", 2000},   {"0.5", 500}, {"3600", 3600000}, {"0.0001", 1}, {"", 0},    {"0", 0},
+        {"-1", 0},     {"1e9", 0},   {"3601", 0},       {"1e3", 0},    {"abc", 0}, {"2s", 0},
+        {"1.2.3", 0},  {".", 0},     {"2,5", 2500},     {"+2", 0},     {"inf", 0}, {"nan", 0},
+        {"1,5", 1500}, {"1,2.3", 0}, {"1,2,3", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseSilenceMs(c.text), c.ms) << '"' << c.text << '"';
     EXPECT_EQ(parseSilenceMs(std::string(300, '9').c_str()), 0ul);
+}
+
+// A value that is there but cannot be used is said at start; an absent one,
+// or one read as off on purpose, is not.
+TEST(PluginLinkCareRules, ValuesThatCannotBeUsedAreTold)
+{
+    struct {
+        const char *text;
+        bool silenceOk, portOk;
+    } cases[] = {
+        {"", true, true},
+        {"0", true, false},
+        {"1,5", true, false},
+        {"COM21", false, true},
+        {"com3", false, true},
+        {"COM21:", false, false},
+        {"\\\\.\\COM21", false, false},
+        {"COM021", false, false},
+        {"-1", false, false},
+        {"3601", false, false},
+        {"abc", false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(silenceSettingValid(c.text), c.silenceOk) << '"' << c.text << '"';
+        EXPECT_EQ(portSettingValid(c.text), c.portOk) << '"' << c.text << '"';
+    }
 }
 
 TEST(PluginLinkCareRules, AttemptsAboutOnceASecondAcrossTheTickWrap)
@@ -75,30 +102,6 @@ TEST(PluginLinkCareRules, AttemptsAboutOnceASecondAcrossTheTickWrap)
     EXPECT_FALSE(silenceDue(2999, 1000, 2000));
     EXPECT_TRUE(silenceDue(3000, 1000, 2000));
     EXPECT_TRUE(silenceDue(0x700, 0xFFFFFF00ul, 2000));
-}
-
-TEST(PluginLinkCareRules, StatusTexts)
-{
-    struct {
-        LinkDrop why;
-        const char *text;
-    } cases[] = {
-        {dropNone, "Reconectando COM3"},
-        {dropShortWrite, "Reconectando COM3 (no acepta datos)"},
-        {dropWriteFailed, "Reconectando COM3 (fallo al escribir)"},
-        {dropReadFailed, "Reconectando COM3 (fallo al leer)"},
-        {dropPortFailed, "Reconectando COM3 (puerto perdido)"},
-    };
-    for (const auto &c : cases) {
-        char buf[statusTextSize];
-        formatReconnecting("COM3", c.why, buf, sizeof buf);
-        EXPECT_STREQ(buf, c.text);
-    }
-    char buf[statusTextSize];
-    formatReconnecting("COM256", dropWriteFailed, buf, sizeof buf);
-    EXPECT_STREQ(buf, "Reconectando COM256 (fallo al escribir)") << "the longest fits";
-    formatSilent("COM256", buf, sizeof buf);
-    EXPECT_STREQ(buf, "Sin datos del THC (COM256)");
 }
 
 } // namespace

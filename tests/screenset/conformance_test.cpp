@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "interface_map.h"
 #include "setfile.h"
 #include "setkinds.h"
 #include "settext.h"
@@ -648,12 +649,15 @@ TEST_F(Conformance, ThcPage)
     struct ValueRow {
         const char *caption;
         uint32_t dro;
+        const char *format;
     };
-    const ValueRow values[] = {{"VTORCH.png", 1000},
-                               {"Start delay.png", 1001},
-                               {"IHS.png", 1002},
-                               {"Vel THC.png", 1003},
-                               {"Vel probe.png", 1004}};
+    // The start delay in tenths, as the plug-in sends it (0.5 s is its
+    // default); the others are whole numbers.
+    const ValueRow values[] = {{"VTORCH.png", 1000, "%4.0f"},
+                               {"Start delay.png", 1001, "%4.1f"},
+                               {"IHS.png", 1002, "%4.0f"},
+                               {"Vel THC.png", 1003, "%4.0f"},
+                               {"Vel probe.png", 1004, "%4.0f"}};
     int32_t lastTop = -1;
     for (const ValueRow &v : values) {
         const Record *caption = withImage(7, kBitmap, v.caption);
@@ -662,7 +666,7 @@ TEST_F(Conformance, ThcPage)
             [&](const Record &r) { return r.page == 7 && r.kind == kDro && r.oemCode == v.dro; });
         ASSERT_EQ(dro.size(), 1u) << v.dro;
         EXPECT_EQ(dro[0]->function, 12u);
-        EXPECT_EQ(dro[0]->format, "%4.0f");
+        EXPECT_EQ(dro[0]->format, v.format);
         EXPECT_GE(dro[0]->left, caption->right) << "DRO right of its caption";
         EXPECT_LT(dro[0]->top, caption->bottom);
         EXPECT_GT(dro[0]->bottom, caption->top);
@@ -826,7 +830,7 @@ TEST_F(Conformance, RunPageThcBlock)
         "3:0:0:nuevo control\\Start delay.png",
         "3:0:0:nuevo control\\IHS.png",
         "1:12:1000:%4.0f",
-        "1:12:1001:%4.0f",
+        "1:12:1001:%4.1f", // the start delay in tenths, as on the THC page
         "1:12:1002:%4.0f",
         "1:12:1006:SDTL50H250%3.0f",
         "7:0:0:Arc Voltage",
@@ -876,7 +880,9 @@ TEST_F(Conformance, ScriptsAndGcodeLine)
     const std::string store =
         "' Keep the absolute X, Y and Z\r\n"
         "x = GetABSPosition(0)\r\ny = GetABSPosition(1)\r\nz = GetABSPosition(2)\r\n"
-        "SetUserDRO(1000, x)\r\nSetUserDRO(1001, y)\r\nSetUserDRO(1002, z)\r\n";
+        // Into DROs of their own: the THC's voltage, start delay and IHS
+        // (1000 to 1002) are not positions.
+        "SetUserDRO(1020, x)\r\nSetUserDRO(1021, y)\r\nSetUserDRO(1022, z)\r\n";
     struct Script {
         uint32_t page;
         const char *image;
@@ -912,6 +918,34 @@ TEST_F(Conformance, ScriptsAndGcodeLine)
         toggles += isToggle;
     }
     EXPECT_EQ(toggles, 11u);
+}
+
+// The store-position button keeps the machine's position in DROs that the
+// interface map gives to the MDI page alone: pressing it changes nothing the
+// plug-in sends to the THC or writes for it.
+TEST_F(Conformance, StorePositionTouchesNoThcValue)
+{
+    auto store = where([](const Record &r) {
+        return r.kind == kButton && r.script.find("GetABSPosition") != std::string::npos;
+    });
+    ASSERT_EQ(store.size(), 1u);
+    const std::string &script = store[0]->script;
+    std::vector<int> written;
+    for (size_t at = script.find("SetUserDRO("); at != std::string::npos;
+         at = script.find("SetUserDRO(", at + 1))
+        written.push_back(std::stoi(script.substr(at + 11)));
+    ASSERT_EQ(written.size(), 3u) << script;
+    for (int dro : written) {
+        SCOPED_TRACE(dro);
+        int stored = 0;
+        for (const UserIoRow &row : userIoRows) {
+            if (row.kind != userDro || row.number != dro)
+                continue;
+            EXPECT_EQ(row.direction, storedPosition) << row.name;
+            ++stored;
+        }
+        EXPECT_EQ(stored, 1) << "named in the map as the stored position";
+    }
 }
 
 TEST_F(Conformance, RunAndMdiPages)

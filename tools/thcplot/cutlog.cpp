@@ -299,8 +299,10 @@ std::string readRow(Reader *r, const std::string &row)
         placeRow(r, m.text.compare(0, strlen(arcEventConnect), arcEventConnect) == 0, &t);
         m.at = t.at;
         r->log->marks.push_back(m);
-        // Nothing is held across a connect or a hang-up.
-        r->log->samples.push_back({m.at, noValue, noValue});
+        // Nothing is held across a connect or a hang-up; a warning on what
+        // was sent is only a mark.
+        if (m.text.compare(0, strlen(arcEventWarning), arcEventWarning) != 0)
+            r->log->samples.push_back({m.at, noValue, noValue});
         return "";
     }
     return readData(r, f);

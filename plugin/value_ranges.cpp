@@ -1,0 +1,50 @@
+#include "value_ranges.h"
+
+#include "bounds.h"
+#include "convert.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+const ValueRange valueRanges[] = {
+#define THC_VALUE_RANGE_ROW(var, name, unit, low, high) \
+    {#var, &Settings::var, name, unit, low, high},
+    THC_VALUE_RANGES(THC_VALUE_RANGE_ROW)
+#undef THC_VALUE_RANGE_ROW
+};
+const size_t valueRangeCount = sizeof valueRanges / sizeof valueRanges[0];
+
+bool withinRange(const ValueRange &range, double v) { return v >= range.low && v <= range.high; }
+
+int firstOutOfRange(const Settings &s)
+{
+    for (size_t i = 0; i < valueRangeCount; ++i)
+        if (!withinRange(valueRanges[i], s.*valueRanges[i].value))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Three decimals at most, without the zeros that end them: "5500", "0.5".
+static void formatShort(double v, char *buf, size_t size)
+{
+    if (std::isnan(v)) {
+        snprintf(buf, size, "%s", "?"); // the C runtimes disagree on how NaN looks
+        return;
+    }
+    formatDecimal3(v, buf, size);
+    if (!strchr(buf, '.') || strchr(buf, 'e') || strchr(buf, 'E'))
+        return;
+    size_t len = strlen(buf);
+    while (len > 0 && buf[len - 1] == '0')
+        buf[--len] = '\0';
+    if (len > 0 && buf[len - 1] == '.')
+        buf[--len] = '\0';
+}
+
+void formatOutOfRange(const ValueRange &range, const Settings &s, char *buf, size_t size)
+{
+    char number[iniNumberSize];
+    formatShort(s.*range.value, number, sizeof number);
+    snprintf(buf, size, "%s %s %s", range.name, number, range.unit);
+}
