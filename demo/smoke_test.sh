@@ -55,10 +55,14 @@ status=$?
 [ $status = 0 ] || die "thcdemo exited with $status"
 grep -q '^connected: COM17' "$work/host.log" || die "the link window did not connect"
 wait_sim_line '^cfg 12/12: CFG:SAVE' "the device to get a complete configuration"
-# DRO 1006 191.89189 and DRO 1001 500. of the profile, as the device reads them.
+# The profile's saved DROs as a fresh install's first frame carries them: its
+# setpoint (DRO 1006, 191.89189), and the plug-in's own defaults for the
+# rest, so that no value the operator never chose reaches the THC: a start
+# delay of 0.5 s and an IHS of 7 mm at 500 steps/mm, the default speeds'
+# step periods.
 wait_sim_line '^frame 1: ' "the device to get a frame"
-grep -q '^frame 1: setpoint 191 V, start delay 500000 ms' "$work/sim.log" \
-    || die "the first frame does not carry the profile's setpoint and start delay"
+grep -q '^frame 1: setpoint 191 V, start delay 500 ms, IHS 3500 steps, step periods thc 111 probe 142 min 942,' "$work/sim.log" \
+    || die "the first frame does not carry the profile's setpoint and the plug-in's defaults: $(grep '^frame 1: ' "$work/sim.log")"
 last=$(grep '^t=[0-9]* ' "$work/host.log" | tail -1 | sed -n 's/.*dro[0-9]*=\([0-9.]*\).*/\1/p')
 [ -n "$last" ] && awk -v v="$last" 'BEGIN { exit !(v > 0) }' \
     || die "DRO 1000 never got the device's voltage in $guard s (last: ${last:-none})"

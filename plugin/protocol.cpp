@@ -98,7 +98,7 @@ static void takeTelemetry(const HostLink &host)
 static void noteValuesOutOfRange()
 {
     Settings s = currentSettings();
-    for (size_t i = 0; i < valueRangeCount; ++i) {
+    for (int i = 0; i < valueRangeCount; ++i) {
         const ValueRange &range = valueRanges[i];
         double v = s.*range.value;
         bool out = !withinRange(range, v);

@@ -7,21 +7,20 @@
 #include <cstdio>
 #include <cstring>
 
-const ValueRange valueRanges[] = {
+const ValueRange valueRanges[valueRangeCount] = {
 #define THC_VALUE_RANGE_ROW(var, name, unit, low, high) \
     {#var, &Settings::var, name, unit, low, high},
     THC_VALUE_RANGES(THC_VALUE_RANGE_ROW)
 #undef THC_VALUE_RANGE_ROW
 };
-const size_t valueRangeCount = sizeof valueRanges / sizeof valueRanges[0];
 
 bool withinRange(const ValueRange &range, double v) { return v >= range.low && v <= range.high; }
 
 int firstOutOfRange(const Settings &s)
 {
-    for (size_t i = 0; i < valueRangeCount; ++i)
+    for (int i = 0; i < valueRangeCount; ++i)
         if (!withinRange(valueRanges[i], s.*valueRanges[i].value))
-            return static_cast<int>(i);
+            return i;
     return -1;
 }
 

@@ -35,8 +35,10 @@ struct ValueRange {
     double low, high;
 };
 
-extern const ValueRange valueRanges[];
-extern const size_t valueRangeCount;
+#define THC_VALUE_RANGE_ONE(var, name, unit, low, high) +1
+enum { valueRangeCount = 0 THC_VALUE_RANGES(THC_VALUE_RANGE_ONE) };
+#undef THC_VALUE_RANGE_ONE
+extern const ValueRange valueRanges[valueRangeCount];
 
 // Whether v lies within the row's range; a value that is not a number does not.
 bool withinRange(const ValueRange &range, double v);

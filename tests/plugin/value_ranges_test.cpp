@@ -88,7 +88,7 @@ TEST(PluginValueRanges, TheProfilesSavedValuesAreTheDefaults)
             EXPECT_EQ(saved, def->def) << "saved " << row.saved;
         }
         const ValueRange *range = nullptr;
-        for (size_t i = 0; i < valueRangeCount; ++i)
+        for (int i = 0; i < valueRangeCount; ++i)
             if (strcmp(valueRanges[i].var, row.setting) == 0)
                 range = &valueRanges[i];
         ASSERT_NE(range, nullptr) << "every value the frame carries from a DRO has a range";

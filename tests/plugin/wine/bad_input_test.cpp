@@ -211,6 +211,7 @@ class PluginBadSettings : public PluginHost {
         std::string error;
         ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
         ASSERT_TRUE(spyOnSerial(plugin.module));
+        ASSERT_TRUE(spyOnLocks(plugin.module));
         thcHandCallbacks(plugin, {true, false, false, false});
     }
     // Connects and returns the first frame, the line after the configuration.

@@ -88,11 +88,13 @@ void PluginHost::SetUp()
     std::string error;
     ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
     ASSERT_TRUE(spyOnSerial(plugin.module));
+    ASSERT_TRUE(spyOnLocks(plugin.module));
     thcHandCallbacks(plugin);
 }
 
 void PluginHost::TearDown()
 {
+    EXPECT_EQ(spyLockOrderReports(), 0) << "the plug-in took its locks out of order";
     deviceClose(&device);
     // Unloading closes the port and destroys the window, as a host that
     // drops the plug-in without stopping it would leave them.

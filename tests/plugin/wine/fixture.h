@@ -4,6 +4,7 @@
 #include "device.h"
 #include "interface_map.h"
 #include "link_window.h"
+#include "lock_spy.h"
 #include "serial_spy.h"
 #include "setting_table.h"
 #include "testhost.h"

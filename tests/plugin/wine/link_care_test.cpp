@@ -3,6 +3,7 @@
 // removed and made again under the same names), Desconectar ends that, and
 // SinDatos shows a silent THC. Without the keys nothing of it happens.
 #include "fixture.h"
+#include "link_care_rules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +65,7 @@ class PluginLinkCare : public PluginHost {
         std::string error;
         ASSERT_TRUE(thcLoadPlugin(dll.c_str(), &plugin, &error)) << error;
         ASSERT_TRUE(spyOnSerial(plugin.module));
+        ASSERT_TRUE(spyOnLocks(plugin.module));
         thcHandCallbacks(plugin);
         plugin.SetProName(testFile(stem + ".xml").c_str());
     }
@@ -251,6 +253,7 @@ TEST_F(PluginLinkCare, WithoutTheKeysOrWithBadValuesNothingOpensAtStart)
             std::string error;
             ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
             ASSERT_TRUE(spyOnSerial(plugin.module));
+            ASSERT_TRUE(spyOnLocks(plugin.module));
             thcHandCallbacks(plugin);
         }
         std::string stem = "carebad" + std::to_string(n);
@@ -440,6 +443,220 @@ TEST_F(PluginLinkCare, AConectarBeforeTheFirstUpdateIsKept)
     EXPECT_EQ(spyPortOpensBy(0), opensHere) << "an attempt opened the port beside the link";
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
+}
+
+// SinDatos through an outage: the adapter is pulled after a voltage, and
+// DRO 1000 goes to 0 once nothing has come for that long, as for a THC that
+// stopped talking on a port that stays; the next line sets it again.
+TEST_F(PluginLinkCare, AnOutageIsASilenceToo)
+{
+    std::string port = env("THC_PORT_RESET");
+    thcHostShowSettings(defaultSettings());
+    nameProfile("careoutagesilent", autoConnectIni(port) + "SinDatos=0.3\r\n");
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugin.PostInitControl();
+    ASSERT_TRUE(opensAndStarts(port));
+    ASSERT_TRUE(deviceSays("V:101.5\n"));
+    ASSERT_EQ(voltagesSet().back(), 101.5);
+    resetPair("THC_UNPLUG_TRIGGER");
+    deviceClose(&device);
+    // At least ten times the 0.3 s, counted in Updates that each wait 5 ms.
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            Sleep(5);
+            return voltagesSet().back() == 0.0;
+        },
+        600))
+        << "DRO 1000 kept " << voltagesSet().back() << " through the outage";
+    EXPECT_EQ(spyOpenPort(), INVALID_HANDLE_VALUE) << "still gone";
+    resetPair("THC_REPLUG_TRIGGER");
+    dropUnsent();
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    ASSERT_TRUE(opensAndStarts(port));
+    ASSERT_TRUE(deviceSays("V:88\n"));
+    EXPECT_EQ(voltagesSet().back(), 88);
+    std::vector<double> v = voltagesSet();
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0.0), 1) << "set to 0 once";
+}
+
+// The attempt's thread hands the port back to the link after an Update took
+// the link's facts and before it looks at them: the spy lets the held
+// attempt through at exactly that point. The link that works is not taken
+// for one that closed by itself: no "Reconectando" on it, no attempt beside it.
+TEST_F(PluginLinkCare, ALinkTakenBackWhileUpdateLooksIsNotRetried)
+{
+    std::string port = env("THC_PORT_RESET");
+    thcHostShowSettings(defaultSettings());
+    nameProfile("careinterleave", autoConnectIni(port));
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugin.PostInitControl();
+    ASSERT_TRUE(opensAndStarts(port));
+    ASSERT_TRUE(spyKnowsLockPair()) << "the attempt's hand-over took no lock inside another";
+    plugin.Config();
+    resetPair("THC_UNPLUG_TRIGGER");
+    deviceClose(&device);
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            windowTicks();
+            return startsWith(status(), "Reconectando " + port);
+        },
+        1000))
+        << status();
+    resetPair("THC_REPLUG_TRIGGER");
+    dropUnsent();
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    spyHoldOpens(true);
+    ASSERT_TRUE(attemptHeld());
+    const int handedOver = spyNestingsEndedElsewhere();
+    spyBeforeInnerAfterOuter(
+        GetCurrentThreadId(),
+        [](void *count) {
+            int before = *static_cast<int *>(count);
+            spyHoldOpens(false);
+            waitFor([&] { return spyNestingsEndedElsewhere() > before; });
+        },
+        const_cast<int *>(&handedOver));
+    plugin.Update();
+    ASSERT_GT(spyNestingsEndedElsewhere(), handedOver) << "the attempt was not handed over";
+    ASSERT_EQ(spyOpenPorts(), 1);
+    const int opensSoFar = attemptOpens();
+    // Past when a retry would come: every Update is one more chance for it.
+    DWORD start = GetTickCount();
+    int updates = 0;
+    while (updates < 3 || GetTickCount() - start < 3 * reconnectEveryMs) {
+        plugin.Update();
+        ++updates;
+        Sleep(5);
+    }
+    windowTicks();
+    EXPECT_EQ(status(), "OK - " + port);
+    EXPECT_EQ(attemptOpens(), opensSoFar) << "the care opened the port beside a working link";
+    ASSERT_TRUE(deviceSays("V:66\n"));
+    EXPECT_EQ(voltagesSet().back(), 66);
+}
+
+// A cut log that stopped stays on the status line through an outage and the
+// reconnection, until the operator presses a button.
+TEST_F(PluginLinkCare, AStoppedCutLogStaysShownThroughAnOutage)
+{
+    std::string port = env("THC_PORT_RESET");
+    thcHostShowSettings(defaultSettings());
+    // A folder that is not there: the log cannot be opened (code 3).
+    std::string log = testFile("no-such-folder\\cuts.csv");
+    nameProfile("carelogstop", autoConnectIni(port) + "ArcLog=" + log + "\r\n");
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugin.PostInitControl();
+    ASSERT_TRUE(opensAndStarts(port));
+    plugin.Config();
+    windowTicks();
+    const std::string stopped = "Registro de arco detenido (codigo 3)";
+    EXPECT_EQ(status(), stopped);
+    resetPair("THC_UNPLUG_TRIGGER");
+    deviceClose(&device);
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            windowTicks();
+            return startsWith(status(), "Reconectando " + port);
+        },
+        1000))
+        << status();
+    EXPECT_NE(status().find("; " + stopped), std::string::npos) << status();
+    resetPair("THC_REPLUG_TRIGGER");
+    dropUnsent();
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    ASSERT_TRUE(opensAndStarts(port));
+    windowTicks();
+    EXPECT_EQ(status(), stopped) << "after the link came back";
+    click(idConnect); // the operator acts: the link state speaks again
+    windowTicks();
+    EXPECT_EQ(status(), "OK - " + port);
+}
+
+// The window opened while the port is gone lists the port the care waits
+// for; a Conectar that fails then says why and leaves the retrying on, and
+// once the link is back the list holds its port.
+TEST_F(PluginLinkCare, TheWindowDuringAnOutageKeepsThePortAndTheRetrying)
+{
+    std::string port = env("THC_PORT_RESET");
+    thcHostShowSettings(defaultSettings());
+    nameProfile("careoutagewindow", autoConnectIni(port));
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugin.PostInitControl();
+    ASSERT_TRUE(opensAndStarts(port));
+    resetPair("THC_UNPLUG_TRIGGER");
+    deviceClose(&device);
+    ASSERT_TRUE(updateUntil([&] { return spyOpenPort() == INVALID_HANDLE_VALUE; }, 1000));
+    plugin.Config(); // made while the port is gone
+    windowTicks();
+    ASSERT_TRUE(startsWith(status(), "Reconectando " + port)) << status();
+    EXPECT_EQ(comboChoice(control(ctlPortList)), port) << "the port the care waits for";
+    click(idConnect);
+    windowTicks();
+    EXPECT_TRUE(startsWith(status(), "Error: " + port + " no existe; Reconectando " + port))
+        << status();
+
+    resetPair("THC_REPLUG_TRIGGER");
+    dropUnsent();
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    ASSERT_TRUE(opensAndStarts(port)) << "the retrying ended with the failed Conectar";
+    windowTicks();
+    EXPECT_EQ(status(), "OK - " + port);
+    EXPECT_EQ(comboChoice(control(ctlPortList)), port);
+    click(idConnect); // a Conectar on the linked port opens it anew
+    EXPECT_EQ(status(), "OK - " + port);
+}
+
+// Values of the care's keys that cannot be used are said once, at start; a
+// decimal comma is read as every number of the file is.
+TEST_F(PluginLinkCare, KeysThatCannotBeUsedAreSaidAtStart)
+{
+    const struct {
+        const char *keys;
+        const char *status;
+    } cases[] = {
+        {"AutoConectar=1\r\nPuerto=COM21:\r\n", "Puerto no valido: COM21:"},
+        {"AutoConectar=1\r\nPuerto=\\\\.\\COM21\r\n", "Puerto no valido: \\\\.\\COM21"},
+        {"AutoConectar=1\r\nPuerto=COM021\r\n", "Puerto no valido: COM021"},
+        {"SinDatos=1.5s\r\n", "SinDatos no valido: 1.5s"},
+        {"SinDatos=1,5\r\n", "Desconectado"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        if (n++) {
+            thcUnloadPlugin(&plugin);
+            std::string error;
+            ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+            ASSERT_TRUE(spyOnSerial(plugin.module));
+            ASSERT_TRUE(spyOnLocks(plugin.module));
+            thcHandCallbacks(plugin);
+        }
+        nameProfile("carekeys" + std::to_string(n), std::string("[THC-Config]\r\n") + c.keys);
+        plugin.PostInitControl();
+        plugin.Update();
+        plugin.Config();
+        windowTicks();
+        EXPECT_EQ(status(), c.status) << c.keys;
+        windowTicks(2);
+        EXPECT_EQ(status(), c.status) << "stands until the operator acts";
+        click(idDisconnect);
+        windowTicks();
+        EXPECT_EQ(status(), "Desconectado") << c.keys;
+    }
+
+    // SinDatos=0,3 is 0.3 s: a silent THC shows.
+    std::string port = env("THC_PORT_PLUGIN");
+    nameProfile("carecomma", "[THC-Config]\r\nSinDatos=0,3\r\n");
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    ASSERT_TRUE(deviceSays("V:120\n"));
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            sent();
+            Sleep(5);
+            return voltagesSet().back() == 0.0;
+        },
+        600))
+        << "SinDatos=0,3 was not read as 0.3 s";
 }
 
 } // namespace

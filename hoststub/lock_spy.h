@@ -1,0 +1,23 @@
+// What the loaded plug-in does with its locks, seen from outside: its imports
+// of AcquireSRWLockExclusive, ReleaseSRWLockExclusive and OutputDebugStringA
+// are pointed at wrappers. A lock taken while the same thread holds another
+// is learnt as the inner one of the pair (the link's care inside the link);
+// a test can step in just before a thread takes the inner lock right after
+// the outer one, to make another thread's work fall into that gap.
+#pragma once
+#include <windows.h>
+
+// Installs the wrappers in `module` and clears the record; false when one of
+// the imports is missing.
+bool spyOnLocks(HMODULE module);
+// The plug-in's reports of a lock taken out of its order (OutputDebugStringA
+// with its lock-order text) since spyOnLocks.
+int spyLockOrderReports();
+// Whether a nesting has been seen, so that the outer and inner lock are known.
+bool spyKnowsLockPair();
+// Nestings that ended (the outer lock let go after the inner was taken
+// inside it) on threads other than the caller's.
+int spyNestingsEndedElsewhere();
+// The next time `thread` takes the inner lock with the outer one the last
+// it took before, `before(context)` runs first, on that thread. Once.
+void spyBeforeInnerAfterOuter(DWORD thread, void (*before)(void *), void *context);
