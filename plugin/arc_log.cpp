@@ -289,9 +289,7 @@ void loadArcLogSetting(const LinkFacts &link)
 {
     arcLog.link = link;
     // Not a setting of the device: read with the others, never written back.
-    char name[arcLogPathSize];
-    readSettingText(arcLogKey, name, sizeof name);
-    configureArcLog(name);
+    configureArcLog(currentSettings().arcLog.text);
 }
 
 void closeArcLog(const LinkFacts &link)

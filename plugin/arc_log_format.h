@@ -7,9 +7,6 @@
 
 #include <cstddef>
 
-// The settings file's key that names the log; the plug-in never writes it.
-constexpr char arcLogKey[] = "ArcLog";
-
 // The columns of a reading in row order, one list for the header and the
 // rows (as frameFields is for the frame): the header's name, what fills the
 // column, and the setting it shows (as sent in the frame). A reading fills

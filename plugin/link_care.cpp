@@ -6,7 +6,6 @@
 #include "plugin_locks.h"
 #include "serial.h"
 #include "settings.h"
-#include "window_ids.h"
 
 #include <windows.h>
 
@@ -19,8 +18,6 @@ namespace {
 struct CareSettings {
     int autoConnect = 0;         // AutoConectar=1 was read
     unsigned long silenceMs = 0; // SinDatos in ms; 0: off
-    // A key that could not be used, for the status line; said once.
-    char problem[statusTextSize] = "";
 };
 
 // What Update's thread, the window's (Conectar, Desconectar) and an
@@ -74,10 +71,6 @@ struct Attempts {
 };
 Attempts attempts;
 
-const char keyAutoConnect[] = "AutoConectar";
-const char keyPort[] = "Puerto";
-const char keySilence[] = "SinDatos";
-
 // How long the operator's Conectar or Desconectar, or the plug-in's stop,
 // waits for an attempt in flight to end. An open of a port that is there
 // takes milliseconds, even on a USB adapter; one that has not ended by then
@@ -88,40 +81,13 @@ enum { attemptWaitMs = 3000 };
 
 static bool preparePool();
 
-// Notes a value of the file that cannot be used, the first one only.
-static void noteProblem(const char *key, const char *text)
-{
-    if (!settings.problem[0])
-        snprintf(settings.problem, sizeof settings.problem, textBadSettingFormat, key, text);
-}
-
 void loadLinkCareSettings()
 {
-    char text[iniValueSize];
-    settings.problem[0] = '\0';
-    readSettingText(keyAutoConnect, text, sizeof text);
-    settings.autoConnect = parseAutoConnect(text);
-    readSettingText(keyPort, text, sizeof text);
-    if (!portSettingValid(text))
-        noteProblem(keyPort, text);
-    {
-        LockHold hold(lockCare);
-        parseComPort(text, care.port, sizeof care.port);
-    }
-    readSettingText(keySilence, text, sizeof text);
-    settings.silenceMs = parseSilenceMs(text);
-    if (!silenceSettingValid(text))
-        noteProblem(keySilence, text);
-}
-
-bool linkCareTakeSettingProblem(char *buf, size_t size)
-{
+    Settings read = currentSettings();
+    settings.autoConnect = read.autoConnect;
+    settings.silenceMs = read.silenceMs;
     LockHold hold(lockCare);
-    if (!settings.problem[0])
-        return false;
-    snprintf(buf, size, "%s", settings.problem);
-    settings.problem[0] = '\0';
-    return true;
+    snprintf(care.port, sizeof care.port, "%s", read.port.text);
 }
 
 void saveLinkCareSettings()
@@ -132,7 +98,7 @@ void saveLinkCareSettings()
         memcpy(port, care.port, sizeof port);
     }
     if (settings.autoConnect && port[0])
-        writeSettingText(keyPort, port);
+        writeSettingText(portKey, port);
 }
 
 void linkCareHostStarted()

@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-// The keys, from the settings file (SetProName, after the settings).
+// The care's settings as loaded (SetProName, after the settings).
 void loadLinkCareSettings();
 // The remembered port to the settings file, only with AutoConectar=1 (StopPlug).
 void saveLinkCareSettings();
@@ -53,6 +53,3 @@ struct CareView {
     int silent = 0;               // nothing came from the THC for the SinDatos time
 };
 CareView linkCareView();
-// A key of the care that the settings file holds in a form it cannot use
-// ("Puerto no valido: COM21:"), once after it was read: true with the text.
-bool linkCareTakeSettingProblem(char *buf, size_t size);

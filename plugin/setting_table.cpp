@@ -3,6 +3,9 @@
 #include "bounds.h"
 #include "convert.h"
 #include "interface_map.h"
+#include "link_care_rules.h"
+
+#include <cstdio>
 
 Settings defaultSettings() { return Settings(); }
 
@@ -51,7 +54,7 @@ constexpr int hostToThcRows()
 
 // A misspelt setting in the map would leave its row unread.
 constexpr int carriedSettings = 0
-#define THC_SETTING_CARRIED(type, var, key, def, saved) +(carrierOf(#var) ? 1 : 0)
+#define THC_SETTING_CARRIED(kind, var, key, def, save) +(carrierOf(#var) ? 1 : 0)
     THC_SETTINGS(THC_SETTING_CARRIED)
 #undef THC_SETTING_CARRIED
     ;
@@ -63,29 +66,48 @@ constexpr SettingSource sourceOf(const Carrier *c)
     return !c ? fromNowhere : c->kind == userDro ? fromDro : fromLed;
 }
 
-constexpr Setting row(const char *key, double Settings::*number, double def, const Carrier *c,
-                      bool saved)
+constexpr Setting row(const char *key, SettingKind kind, double Settings::*number, double def,
+                      const Carrier *c, SettingSave save)
 {
-    return {key, number, nullptr, def, sourceOf(c), c ? c->number : 0, saved};
+    return {key,     kind, number,      nullptr,           nullptr,
+            nullptr, def,  sourceOf(c), c ? c->number : 0, save};
 }
 
-constexpr Setting row(const char *key, int Settings::*flag, double def, const Carrier *c,
-                      bool saved)
+constexpr Setting row(const char *key, SettingKind kind, int Settings::*flag, double def,
+                      const Carrier *c, SettingSave save)
 {
-    return {key, nullptr, flag, def, sourceOf(c), c ? c->number : 0, saved};
+    return {key, kind, nullptr, flag, nullptr, nullptr, def, sourceOf(c), c ? c->number : 0, save};
+}
+
+constexpr Setting row(const char *key, SettingKind kind, unsigned long Settings::*ms, double def,
+                      const Carrier *c, SettingSave save)
+{
+    return {key, kind, nullptr, nullptr, ms, nullptr, def, sourceOf(c), c ? c->number : 0, save};
+}
+
+constexpr Setting row(const char *key, SettingKind kind, SettingText Settings::*text, double def,
+                      const Carrier *c, SettingSave save)
+{
+    return {key, kind, nullptr, nullptr, nullptr, text, def, sourceOf(c), c ? c->number : 0, save};
 }
 
 } // namespace
 
-#define THC_SETTING_ROW(type, var, key, def, saved) \
-    row(key, &Settings::var, def, carrierOf(#var), saved),
+#define THC_SETTING_ROW(kind, var, key, def, save) \
+    row(key, kind, &Settings::var, def, carrierOf(#var), save),
 const Setting settingRows[] = {THC_SETTINGS(THC_SETTING_ROW)};
 #undef THC_SETTING_ROW
 const size_t settingCount = sizeof settingRows / sizeof settingRows[0];
 
 double settingValue(const Settings &s, const Setting &row)
 {
-    return row.number ? s.*row.number : s.*row.flag;
+    if (row.number)
+        return s.*row.number;
+    if (row.flag)
+        return s.*row.flag;
+    if (row.ms)
+        return static_cast<double>(s.*row.ms);
+    return 0.0;
 }
 
 // Doubles as they come; integers cut toward zero.
@@ -93,35 +115,88 @@ static void storeValue(Settings &s, const Setting &row, double value)
 {
     if (row.number)
         s.*row.number = value;
-    else
+    else if (row.flag)
         s.*row.flag = truncToInt32(value);
 }
 
-// A stored value as a setting: the default for an empty text, else the
-// leading number (full stop or comma), 0 when there is none.
-static double settingFromText(const char *text, double def)
+bool settingTextReads(SettingKind kind, const char *text)
 {
     if (!text[0])
-        return def; // file, section or key missing, or an empty value
-    // A full stop whatever the runtime's locale; a decimal comma too, which a
-    // file saved while the host ran with a comma locale may hold.
+        return true;
     bool found = false;
-    return parseDecimal(text, true, &found);
+    switch (kind) {
+    case settingNumber:
+    case settingFlag:
+        parseDecimal(text, true, &found);
+        return found;
+    case settingSwitch:
+        return (text[0] == '0' || text[0] == '1') && !text[1];
+    case settingPort:
+        return portSettingValid(text);
+    case settingSeconds:
+        return silenceSettingValid(text);
+    case settingPath:
+        return true;
+    }
+    return true;
 }
 
-void loadSettingsFrom(Settings &s, ReadTextFn read)
+// One value as its kind reads it; an empty one leaves the default.
+static void readValue(Settings &s, const Setting &row, const char *text)
 {
+    if (!text[0]) {
+        storeValue(s, row, row.def);
+        if (row.ms)
+            s.*row.ms = static_cast<unsigned long>(row.def);
+        if (row.text)
+            (s.*row.text).text[0] = '\0';
+        return;
+    }
+    bool found = false;
+    switch (row.kind) {
+    case settingNumber:
+    case settingFlag:
+        // A full stop whatever the runtime's locale; a decimal comma too,
+        // which a file saved while the host ran with a comma locale may hold.
+        storeValue(s, row, parseDecimal(text, true, &found));
+        break;
+    case settingSwitch:
+        s.*row.flag = parseAutoConnect(text);
+        break;
+    case settingPort:
+        parseComPort(text, (s.*row.text).text, sizeof(s.*row.text).text);
+        break;
+    case settingSeconds:
+        s.*row.ms = parseSilenceMs(text);
+        break;
+    case settingPath:
+        snprintf((s.*row.text).text, sizeof(s.*row.text).text, "%s", text);
+        break;
+    }
+}
+
+void loadSettingsFrom(Settings &s, ReadTextFn read, SettingProblem *problem)
+{
+    if (problem)
+        *problem = SettingProblem();
     for (size_t i = 0; i < settingCount; ++i) {
-        char text[iniValueSize] = "";
-        read(settingRows[i].key, text, sizeof text);
-        storeValue(s, settingRows[i], settingFromText(text, settingRows[i].def));
+        // A name may be as long as a path; any other value is read as far
+        // as a number could ever need.
+        char text[settingTextSize] = "";
+        read(settingRows[i].key, text,
+             settingRows[i].text ? size_t{settingTextSize} : size_t{iniValueSize});
+        readValue(s, settingRows[i], text);
+        if (problem && !problem->key && !settingTextReads(settingRows[i].kind, text)) {
+            problem->key = settingRows[i].key;
+            snprintf(problem->text, sizeof problem->text, "%s", text);
+        }
     }
 }
 
 void saveSettingsTo(const Settings &s, WriteTextFn write)
 {
     for (size_t i = 0; i < settingCount; ++i) {
-        if (!settingRows[i].saved)
+        if (settingRows[i].save != savedAtStop)
             continue;
         char text[iniNumberSize];
         formatDecimal3(settingValue(s, settingRows[i]), text, sizeof text);

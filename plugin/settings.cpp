@@ -11,6 +11,7 @@ struct SettingsState {
     Settings values;
     // Empty until a profile name fixes it; then fixed for the life of the module.
     char iniPath[iniPathSize] = "";
+    SettingProblem problem; // until the window takes it
 };
 
 SettingsState state = {};
@@ -28,7 +29,7 @@ static void fixIniPath(const char *profileName)
     deriveIniPath(profileName, state.iniPath, sizeof state.iniPath);
 }
 
-void readSettingText(const char *key, char *text, size_t size)
+static void readSettingText(const char *key, char *text, size_t size)
 {
     text[0] = '\0';
     if (!state.iniPath[0])
@@ -46,7 +47,16 @@ void writeSettingText(const char *key, const char *text)
 void loadSettings(const char *profileName)
 {
     fixIniPath(profileName);
-    loadSettingsFrom(state.values, readSettingText);
+    loadSettingsFrom(state.values, readSettingText, &state.problem);
+}
+
+bool takeSettingProblem(SettingProblem *problem)
+{
+    if (!state.problem.key)
+        return false;
+    *problem = state.problem;
+    state.problem = SettingProblem();
+    return true;
 }
 
 void saveSettings() { saveSettingsTo(state.values, writeSettingText); }

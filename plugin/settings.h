@@ -7,17 +7,18 @@
 
 #include <cstddef>
 
-// All sixteen settings from the file (SetProName). The first profile name
-// given fixes the file's path for the life of the module; with none fixed
-// yet and no name, every setting takes its default.
+// Every setting from the file (SetProName). The first profile name given
+// fixes the file's path for the life of the module; with none fixed yet and
+// no name, every setting takes its default.
 void loadSettings(const char *profileName);
-// The saved ones to the file (StopPlug); nothing without a path.
+// The ones saved at stop to the file (StopPlug); nothing without a path.
 void saveSettings();
-// Another value of the file's section, for a feature that keeps its own key
-// there (""): read with the settings, never written.
-void readSettingText(const char *key, char *text, size_t size);
-// Stores such a value (StopPlug); nothing without a path.
+// Stores one value under its key (StopPlug), for a setting whose owner
+// decides whether it is written (savedByCare); nothing without a path.
 void writeSettingText(const char *key, const char *text);
+// The first value of the file that did not read as its kind, once after the
+// file was read: true with it in *problem.
+bool takeSettingProblem(SettingProblem *problem);
 
 // The settings as they stand: loaded from the file, refreshed from the host
 // while connected, sent in every frame.

@@ -270,9 +270,12 @@ static void updateDisp()
         snprintf(why, sizeof why, textWriteStalledFormat, link.comPort);
         holdStatus(w.heldStatus, why, link.connected, heldDrop);
     }
-    char problem[statusTextSize];
-    if (linkCareTakeSettingProblem(problem, sizeof problem))
-        holdStatus(w.heldStatus, problem, link.connected);
+    SettingProblem problem;
+    if (takeSettingProblem(&problem)) {
+        char why[statusTextSize];
+        snprintf(why, sizeof why, textBadSettingFormat, problem.key, problem.text);
+        holdStatus(w.heldStatus, why, link.connected);
+    }
     if (unsigned long code = takeArcLogProblem())
         w.arcLogStopped = code;
     settleHeld(w.heldStatus, link.connected);

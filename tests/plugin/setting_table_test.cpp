@@ -76,6 +76,7 @@ TEST_F(SettingTable, EmptyFileGivesTheDefaults)
         {"VelProbe", 70.0},   {"VelMinTHC", 10.0}, {"StepsPerMM", 500.0}, {"ProbeEnable", 1},
         {"ArrancaPlasma", 1}, {"Transfer", 1},     {"ReturnUp", 1},       {"THCEnable", 1},
         {"InvProbe", 0},      {"InvReady", 0},     {"InvProbeEnable", 0}, {"InvDir", 0},
+        {"AutoConectar", 0},  {"Puerto", 0},       {"SinDatos", 0},       {"ArcLog", 0},
     };
     ASSERT_EQ(settingCount, sizeof defaults / sizeof defaults[0]);
     for (const auto &d : defaults)
@@ -86,6 +87,63 @@ TEST_F(SettingTable, EmptyFileGivesTheDefaults)
     for (size_t i = 0; i < settingCount; ++i)
         EXPECT_EQ(settingValue(start, settingRows[i]), settingValue(loaded, settingRows[i]))
             << settingRows[i].key;
+    EXPECT_STREQ(loaded.port.text, "");
+    EXPECT_STREQ(loaded.arcLog.text, "");
+}
+
+// Each kind reads its values one way for every key of it; a value that is
+// there but does not read as its kind is the one problem reported.
+TEST_F(SettingTable, EveryKindReadsOneWayAndTellsWhatItCannotRead)
+{
+    const std::string longPath = "C:\\" + std::string(200, 'd') + "\\cuts.csv";
+    struct {
+        const char *key;
+        std::string text;
+        double value;       // as settingValue gives it
+        const char *asText; // a port's or a path's text
+        bool reads;
+    } cases[] = {
+        {"VelTHC", "1,5", 1.5, "", true},
+        {"VelTHC", "abc", 0.0, "", false},
+        {"InvDir", "x", 0, "", false},
+        {"AutoConectar", "1", 1, "", true},
+        {"AutoConectar", "0", 0, "", true},
+        {"AutoConectar", "yes", 0, "", false},
+        {"AutoConectar", "2", 0, "", false},
+        {"Puerto", "com7", 0, "COM7", true},
+        {"Puerto", "COM21:", 0, "", false},
+        {"Puerto", "COM021", 0, "", false},
+        {"SinDatos", "1,5", 1500, "", true},
+        {"SinDatos", "0.3", 300, "", true},
+        {"SinDatos", "0", 0, "", true},
+        {"SinDatos", "-1", 0, "", false},
+        {"SinDatos", "3601", 0, "", false},
+        {"ArcLog", "cuts.csv", 0, "cuts.csv", true},
+        {"ArcLog", longPath, 0, longPath.c_str(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+        stored = {{c.key, c.text}};
+        SettingProblem problem;
+        loadSettingsFrom(loaded, readFake, &problem);
+        EXPECT_EQ(valueOf(c.key), c.value);
+        if (std::string(c.key) == "Puerto") {
+            EXPECT_STREQ(loaded.port.text, c.asText);
+        }
+        if (std::string(c.key) == "ArcLog") {
+            EXPECT_STREQ(loaded.arcLog.text, c.asText);
+        }
+        EXPECT_EQ(problem.key == nullptr, c.reads);
+        if (!c.reads) {
+            EXPECT_STREQ(problem.key, c.key);
+            EXPECT_EQ(problem.text, c.text);
+        }
+    }
+    // The first that does not read is the one told.
+    stored = {{"Puerto", "LPT1"}, {"SinDatos", "1e9"}};
+    SettingProblem problem;
+    loadSettingsFrom(loaded, readFake, &problem);
+    EXPECT_STREQ(problem.key, "Puerto");
 }
 
 TEST_F(SettingTable, StoredTextsAsTheyLoad)

@@ -652,7 +652,9 @@ TEST(ProfileFile, FormAsciiCrLfAndSize)
 {
     REQUIRE_PROFILE();
     const std::string &b = profile().bytes;
-    EXPECT_EQ(b.size(), 126578u);
+    // Eight bytes fewer than the profile that saved an older plug-in's
+    // numbers for DROs 1001 to 1004 and 1007 ("500." and the like).
+    EXPECT_EQ(b.size(), 126570u);
     EXPECT_EQ(profile().doc.lineCount, 4112u);
     EXPECT_EQ(b.compare(0, 11, "<profile>\r\n"), 0) << "no BOM or declaration before the root";
     ASSERT_GE(b.size(), 12u);
@@ -923,8 +925,10 @@ TEST(ProfilePreferences, TellingSinglesAndTorchSignals)
 TEST(ProfileUserMemory, SavedDrosAndLeds)
 {
     REQUIRE_PROFILE();
-    const char *dros[] = {"0.",  "500.",      "5500.", "1000.",     "150.",
-                          "30.", "191.89189", "912.",  "126.33615", "87.4"};
+    // DROs 1001 to 1004 and 1007 hold the plug-in's own defaults in its own
+    // units (0.5 s, 7 mm, 90 %, 70 %, 10 %): the first frame sends them.
+    const char *dros[] = {"0.",  "0.5",       "7.",  "90.",       "70.",
+                          "30.", "191.89189", "10.", "126.33615", "87.4"};
     for (int n = 0; n < 10; ++n)
         EXPECT_EQ(valueOf(prefs(), "OEMDRO" + std::to_string(n)), dros[n]) << n;
     for (int n = 0; n < 256; ++n) {
@@ -981,11 +985,13 @@ TEST(ProfileTies, OlderThcPluginSectionMatchesUserMemory)
         EXPECT_EQ(s->entries[i].key, table[i].first);
         EXPECT_EQ(s->entries[i].value, table[i].second) << table[i].first;
     }
-    // Same meaning, same saved value: DROs 1001 to 1004 and the switch LEDs.
+    // The older plug-in's section keeps its own numbers in its own units
+    // (milliseconds, steps): they are its settings, not ours. DROs 1001 to
+    // 1004 hold ours, so the two no longer agree there; the switch LEDs do.
     const std::pair<const char *, int> dros[] = {
         {"StartDelay", 1}, {"IHS", 2}, {"VelTHC", 3}, {"VelProbe", 4}};
     for (const auto &d : dros)
-        EXPECT_EQ(number(valueOf(xyz, d.first)),
+        EXPECT_NE(number(valueOf(xyz, d.first)),
                   number(valueOf(prefs(), "OEMDRO" + std::to_string(d.second))))
             << d.first;
     const std::pair<const char *, int> leds[] = {

@@ -46,7 +46,7 @@ std::vector<std::string> savedIniLines(const Settings &values)
 {
     std::vector<std::string> lines = {"[THC-Config]"};
     for (size_t i = 0; i < settingCount; ++i) {
-        if (!settingRows[i].saved)
+        if (settingRows[i].save != savedAtStop)
             continue;
         char number[iniNumberSize];
         formatDecimal3(settingValue(values, settingRows[i]), number, sizeof number);
