@@ -74,9 +74,10 @@ TEST(ProfileGen, FamilyOrderAndRepeatingLastValue)
     }
 }
 
-// A small profile: singles around one family, patches, one extra section.
+// A small profile: singles around one family, patches, one extra section;
+// a value with every markup character, and one already looking escaped.
 struct Tiny {
-    std::vector<Entry> singles{{"First", "1"}, {"Second", "a>b"}, {"Last", "9"}};
+    std::vector<Entry> singles{{"First", "1"}, {"Second", "a<b&c>d &amp;"}, {"Last", "9"}};
     std::vector<Step> steps{
         {"Second", {}}, {nullptr, {"0-3", true, {"DRO#", "LED#"}, {"0.", "0"}}}, {"Last", {}}};
     std::vector<Patch> patches{{"DRO#", 1, "5. 6."}, {"LED3", 0, "1"}, {"DRO0", 0, ""}};
@@ -103,7 +104,7 @@ TEST(ProfileGen, TinyProfileText)
     EXPECT_EQ(text, "<profile>\r\n"
                     "\t<Preferences>\r\n"
                     "\t\t<First>1</First>\r\n"
-                    "\t\t<Second>a&gt;b</Second>\r\n"
+                    "\t\t<Second>a&lt;b&amp;c&gt;d &amp;amp;</Second>\r\n"
                     "\t\t<DRO0>\r\n"
                     "\t\t</DRO0>\r\n"
                     "\t\t<LED0>0</LED0>\r\n"

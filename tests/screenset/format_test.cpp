@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,59 @@ TEST(ScreensetFormat, EveryByteValueSurvivesTheTextForm)
     ASSERT_TRUE(settext::compile(text, &back, &error)) << error;
     EXPECT_EQ(back.records[0].caption, r.caption);
     EXPECT_EQ(bytesOf(back), bytesOf(set));
+}
+
+// The text form writes the bytes that are not text as \xHH: the control
+// bytes but tab, line feed and carriage return (which have escapes of their
+// own), DEL, and the five bytes that Windows-1252 gives no character. Every
+// other byte is written as its character. Each case is decompiled in a
+// caption between two letters and compiled back to the same bytes.
+TEST(ScreensetText, BytesThatAreNoTextAreEscaped)
+{
+    struct Case {
+        unsigned char byte;
+        std::string written; // between the quotes of caption="a...b"
+    };
+    std::vector<Case> cases;
+    std::vector<int> noText;
+    for (int b = 0x00; b < 0x20; ++b)
+        if (b != '\t' && b != '\n' && b != '\r')
+            noText.push_back(b);
+    for (int b : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        noText.push_back(b);
+    for (int b : noText) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02X", b);
+        cases.push_back({static_cast<unsigned char>(b), hex});
+    }
+    // Their neighbours that are text, and the escapes of their own.
+    cases.insert(cases.end(), {{0x20, " "},
+                               {0x7E, "~"},
+                               {0x80, "\xE2\x82\xAC"}, // euro sign
+                               {0x8E, "\xC5\xBD"},     // Z with caron
+                               {0xA0, "\xC2\xA0"},     // no-break space
+                               {0xFF, "\xC3\xBF"},     // y with diaeresis
+                               {'\t', "\\t"},
+                               {'\n', "\\n"},
+                               {'\r', "\\r"},
+                               {'"', "\\\""},
+                               {'\\', "\\\\"}});
+    for (const Case &c : cases) {
+        ScreenSet set;
+        Record r = plainButton();
+        r.caption = std::string("a") + char(c.byte) + "b";
+        set.records.push_back(r);
+        std::string text = settext::decompile(set);
+        std::string field = "caption=\"a" + c.written + "b\"";
+        EXPECT_NE(text.find(field), std::string::npos)
+            << "byte " << int(c.byte) << ": no " << field << " in\n"
+            << text;
+        ScreenSet back;
+        std::string error;
+        ASSERT_TRUE(settext::compile(text, &back, &error))
+            << "byte " << int(c.byte) << ": " << error;
+        EXPECT_EQ(back.records[0].caption, r.caption) << "byte " << int(c.byte);
+    }
 }
 
 TEST(ScreensetFormat, Utf8AndWindows1252)

@@ -1,5 +1,5 @@
 // setc's page previews: what comes first, what a placeholder says, the host's
-// images from its folder, and the output folder replaced as a whole. Tests
+// images from its folder, and the output folder's files. Tests
 // look at drawing order, texts and the colours of image areas, never at the
 // pixels of a font.
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -265,34 +266,100 @@ TEST(ScreensetRender, ImageNamesOutsideAscii)
     }
 }
 
-TEST(ScreensetRender, ReplacesTheFolderWholeAndOnlyOnSuccess)
+std::string bytesOf(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The pages go into the folder OUTDIR leads to, each written beside its name
+// and renamed into place; no file the render did not write is moved or
+// removed, and nothing is left beside the pages.
+TEST(ScreensetRender, WritesThePagesIntoTheFolderAndLeavesTheRest)
 {
     TempDir dir;
-    fs::path out = dir.path / "screens";
-    fs::create_directories(out);
-    std::ofstream(out / "page9.png") << "stale";
-    std::ofstream(out / "notes.txt") << "mine";
     ScreenSet set = designerSet();
     set.records[0].page = 2;
     std::string error;
-    ASSERT_TRUE(setrender::renderPages(set, out.string(), setrender::Options(), &error)) << error;
-    EXPECT_EQ(entries(out), (std::set<std::string>{"notes.txt", "page1.png", "page2.png"}));
-    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"screens"}))
-        << "temporary folders left behind";
 
-    // A failure leaves the folder as it was: here the target is a file.
+    // A folder that holds the user's file, an earlier page 1 and a page
+    // this set does not have.
+    fs::path out = dir.path / "screens";
+    fs::create_directories(out);
+    std::ofstream(out / "page1.png") << "earlier";
+    std::ofstream(out / "page9.png") << "stale";
+    std::ofstream(out / "notes.txt") << "mine";
+    ASSERT_TRUE(setrender::renderPages(set, out.string(), setrender::Options(), &error)) << error;
+    EXPECT_EQ(entries(out),
+              (std::set<std::string>{"notes.txt", "page1.png", "page2.png", "page9.png"}));
+    EXPECT_EQ(bytesOf(out / "notes.txt"), "mine");
+    EXPECT_EQ(bytesOf(out / "page9.png"), "stale");
+    EXPECT_EQ(bytesOf(out / "page1.png").compare(0, 4, "\x89PNG"), 0) << "page 1 not replaced";
+    EXPECT_EQ(setrender::otherPages(set, out.string()), std::vector<std::string>{"page9.png"});
+    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"screens"}));
+
+    // OUTDIR a link to a folder: the link stays a link, the user's file stays
+    // where it was with its bytes, the pages land in the linked folder; a
+    // page that is a link is written where it leads.
+    fs::path linked = dir.path / "linked", link = dir.path / "link";
+    fs::create_directories(linked);
+    std::ofstream(linked / "notas.txt") << "mis notas\n";
+    std::ofstream(dir.path / "elsewhere.png") << "old";
+    fs::create_symlink(dir.path / "elsewhere.png", linked / "page2.png");
+    fs::create_symlink(linked, link);
+    ASSERT_TRUE(setrender::renderPages(set, link.string(), setrender::Options(), &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(entries(linked), (std::set<std::string>{"notas.txt", "page1.png", "page2.png"}));
+    EXPECT_EQ(bytesOf(linked / "notas.txt"), "mis notas\n");
+    EXPECT_TRUE(fs::is_symlink(linked / "page2.png"));
+    EXPECT_EQ(bytesOf(dir.path / "elsewhere.png").compare(0, 4, "\x89PNG"), 0);
+    EXPECT_EQ(entries(dir.path),
+              (std::set<std::string>{"elsewhere.png", "link", "linked", "screens"}));
+
+    // A missing folder is made, with the folders above it.
+    ASSERT_TRUE(setrender::renderPages(set, (dir.path / "new" / "deeper").string(),
+                                       setrender::Options(), &error))
+        << error;
+    EXPECT_EQ(entries(dir.path / "new" / "deeper"),
+              (std::set<std::string>{"page1.png", "page2.png"}));
+}
+
+TEST(ScreensetRender, AFailureLeavesTheFolderAsItWas)
+{
+    TempDir dir;
+    ScreenSet set = designerSet();
+    set.records[0].page = 2;
+    std::string error;
+
+    // The target is a file.
     fs::path file = dir.path / "file";
     std::ofstream(file) << "keep";
     EXPECT_FALSE(setrender::renderPages(set, file.string(), setrender::Options(), &error));
     EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
-    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"file", "screens"}));
-    // And a page that cannot be written (its name is taken by a folder in the way).
+    EXPECT_EQ(bytesOf(file), "keep");
+    // A link that leads to nothing.
+    fs::create_symlink(dir.path / "gone", dir.path / "dangling");
+    EXPECT_FALSE(setrender::renderPages(set, (dir.path / "dangling").string(), setrender::Options(),
+                                        &error));
+    EXPECT_NE(error.find("a link that leads to nothing"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir.path / "gone"));
+    // A folder in the way of page 2: page 1, drawn first, does not take its
+    // name either, and nothing is left beside the pages.
+    fs::path out = dir.path / "screens";
+    fs::create_directories(out / "page2.png");
+    std::ofstream(out / "page1.png") << "earlier";
+    EXPECT_FALSE(setrender::renderPages(set, out.string(), setrender::Options(), &error));
+    EXPECT_NE(error.find("page2.png: a folder is in the way"), std::string::npos) << error;
+    EXPECT_EQ(entries(out), (std::set<std::string>{"page1.png", "page2.png"}));
+    EXPECT_EQ(bytesOf(out / "page1.png"), "earlier");
+    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"dangling", "file", "screens"}));
+    // A folder that cannot be made (not as root, who may write anywhere).
     fs::path blocked = dir.path / "blocked";
     ASSERT_EQ(chmod(dir.path.c_str(), 0500), 0);
     bool root = access(dir.path.c_str(), W_OK) == 0;
     if (!root) {
         EXPECT_FALSE(setrender::renderPages(set, blocked.string(), setrender::Options(), &error));
-        EXPECT_EQ(entries(dir.path), (std::set<std::string>{"file", "screens"}));
+        EXPECT_EQ(entries(dir.path), (std::set<std::string>{"dangling", "file", "screens"}));
     }
     chmod(dir.path.c_str(), 0700);
 }

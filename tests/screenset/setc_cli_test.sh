@@ -76,7 +76,7 @@ grep -q "no-such-folder: no such folder" err.txt || fail "render --images messag
 mkdir -p host
 expect_exit 0 "$setc" render --images host designer.set designer-screens
 [ "$(ls designer-screens)" = page1.png ] || fail "designer previews: $(ls designer-screens)"
-[ -z "$(ls -a | grep setc-)" ] || fail "temporary folders left: $(ls -a)"
+[ -z "$(ls -a . designer-screens | grep setc-)" ] || fail "temporary files left: $(ls -a . designer-screens)"
 
 # render: one 1366 x 768 PNG per page.
 expect_exit 0 "$setc" render "$set" screens
@@ -87,10 +87,81 @@ for page in 0 1 2 3 4 5 6 7 50; do
     [ "$size" = " 0 0 5 86 0 0 3 0" ] || fail "$png is not 1366 x 768: $size"
 done
 [ "$(ls screens | wc -l)" = 9 ] || fail "unexpected previews: $(ls screens)"
-# A second render replaces the pages: a stale page of an earlier set goes.
+# A second render replaces the pages; a page this set lacks (an earlier
+# set's, or the user's) stays, and is noted.
 cp screens/page0.png screens/page99.png
+echo earlier >screens/page1.png
 expect_exit 0 "$setc" render "$set" screens
-[ "$(ls screens | wc -l)" = 9 ] && [ ! -e screens/page99.png ] || fail "stale previews kept: $(ls screens)"
+[ "$(ls screens | wc -l)" = 10 ] && cmp -s screens/page0.png screens/page99.png \
+    || fail "a page this set lacks was not left: $(ls screens)"
+grep -qF "setc: note: screens/page99.png: no page of $set: left as it is" err.txt \
+    || fail "no note of the page left: $(cat err.txt)"
+[ "$(head -c 4 screens/page1.png | od -An -c | tr -d ' ')" = '211PNG' ] \
+    || fail "page 1 not replaced: $(head -c 8 screens/page1.png)"
+
+# OUTDIR is a link to a folder: the link stays a link, the user's file in
+# the folder stays with its bytes, the pages land in the linked folder.
+mkdir linked && printf 'mis notas\n' >linked/notas.txt && ln -s linked link-screens
+expect_exit 0 "$setc" render designer.set link-screens
+[ -L link-screens ] || fail "render replaced the link OUTDIR: $(ls -ld link-screens)"
+[ "$(cat linked/notas.txt)" = "mis notas" ] || fail "notas.txt lost: $(ls -la linked)"
+[ "$(ls -a linked | tr '\n' ' ')" = ". .. notas.txt page1.png " ] \
+    || fail "linked folder: $(ls -a linked)"
+
+# A folder on another file system, through a link (skipped when /dev/shm is
+# no other file system), and a mount point (skipped where no tmpfs can be
+# mounted in a mount namespace of its own): the pages are written into them,
+# the user's file stays.
+if [ -d /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d .)" ]; then
+    shm=$(mktemp -d /dev/shm/setc-test-XXXXXX)
+    printf 'mis notas\n' >"$shm/notas.txt" && ln -s "$shm" shm-screens
+    expect_exit 0 "$setc" render designer.set shm-screens
+    [ "$(ls -a "$shm" | tr '\n' ' ')" = ". .. notas.txt page1.png " ] \
+        || fail "folder on another file system: $(cat err.txt) $(ls -a "$shm")"
+    rm -rf "$shm"
+else
+    echo "skipped: /dev/shm is no other file system"
+fi
+mkdir mounted
+if unshare -m mount -t tmpfs none mounted 2>/dev/null; then
+    # shellcheck disable=SC2016
+    unshare -m bash -c 'mount -t tmpfs none mounted && echo mine >mounted/notas.txt &&
+        "$1" render "$2" mounted && ls -a mounted | tr "\n" " "' - "$setc" designer.set \
+        >out.txt 2>err.txt
+    [ "$(cat out.txt)" = ". .. notas.txt page1.png " ] \
+        || fail "render into a mount point: $(cat out.txt err.txt)"
+else
+    echo "skipped: no tmpfs can be mounted for a mount point"
+fi
+
+# A writable OUTDIR under a parent that the user may not write: setc writes
+# beside the pages, in OUTDIR, so the parent is never touched. Root may
+# write anywhere, so as root setc runs as nobody with OUTDIR its own.
+ro=$(mktemp -d /tmp/setc-ro-XXXXXX)
+mkdir "$ro/parent" "$ro/parent/screens" && cp "$setc" designer.set "$ro/"
+chmod 755 "$ro" && chmod 644 "$ro/designer.set"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+    chown nobody "$ro/parent/screens"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+chmod 555 "$ro/parent"
+expect_exit 0 "${as_user[@]}" "$ro/setc" render "$ro/designer.set" "$ro/parent/screens"
+[ "$(ls -a "$ro/parent/screens" | tr '\n' ' ')" = ". .. page1.png " ] \
+    || fail "OUTDIR under a parent not writable: $(cat err.txt) $(ls -a "$ro/parent/screens")"
+chmod 755 "$ro/parent" && rm -rf "$ro"
+
+# A render that fails while writing (past the file size limit, as on a full
+# disk) leaves the pages there as they were and nothing beside them, and
+# takes away the folders it made.
+cp -r screens kept-screens
+( ulimit -f 1; trap '' XFSZ; exec "$setc" render "$set" screens ) >out.txt 2>err.txt
+status=$?
+[ $status = 1 ] || fail "a failed render: exit $status: $(cat err.txt)"
+grep -q "screens/page[0-9]*.png: File too large" err.txt || fail "a failed render: $(cat err.txt)"
+diff -r screens kept-screens >/dev/null || fail "a failed render changed the pages: $(ls -a screens)"
+( ulimit -f 1; trap '' XFSZ; exec "$setc" render "$set" new-folder/screens ) >out.txt 2>err.txt
+[ ! -e new-folder ] || fail "a failed render left the folder it made: $(ls -R new-folder)"
 
 # view: one HTML file, written whole; refused input leaves an existing one as it was.
 expect_exit 0 "$setc" view "$set" view.html

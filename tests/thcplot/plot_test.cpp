@@ -11,6 +11,7 @@
 
 #include "args.h"
 #include "cutlog.h"
+#include "interface_map.h"
 #include "plot.h"
 
 using namespace thcplot;
@@ -136,7 +137,9 @@ TEST(ThcplotSvg, DrawsEveryPartAndNeverWritesANonNumber)
     EXPECT_NE(svg.find(">hangup</text>"), std::string::npos);
     EXPECT_NE(svg.find("<title>cut 1: pierce</title>"), std::string::npos);
     EXPECT_NE(svg.find("sent.csv: what thcsim sent"), std::string::npos);
-    EXPECT_NE(svg.find("arc.csv: what the plug-in received (DRO 1000)"), std::string::npos);
+    EXPECT_NE(svg.find("arc.csv: what the plug-in received (DRO " + std::to_string(droArcVoltage) +
+                       "), 4 voltages"),
+              std::string::npos);
     for (const char *bad : {"nan", "NaN", "inf", "INF"})
         EXPECT_EQ(svg.find(bad), std::string::npos) << bad;
 }

@@ -4,7 +4,8 @@
 # (checked by Python's XML parser), the two programs must write the same
 # bytes, a bad row is left out with file:line, a log of which no row can be
 # read stops thcplot and leaves no picture, a picture that is a log under
-# any name is refused, and a failed write leaves the old picture.
+# any name is refused, a failed write leaves the old picture, and with -o -
+# standard output is the picture alone (messages on stderr).
 #   thcplot_cli_test.sh THCPLOT THCPLOT_EXE WINE_RUN FIXTURES
 set -u
 plot=${1:?THCPLOT}
@@ -38,11 +39,31 @@ expect_in() { # file text
 
 # What the plug-in received beside what thcsim sent, on one time axis.
 run both 0 arclog.csv sent.csv -o both.svg
-expect_in both.out "thcplot: wrote both.svg"
+expect_in both.err "thcplot: wrote both.svg"
+[ ! -s both.out ] || fail "thcplot wrote to stdout: $(cat both.out)"
 well_formed both.svg
 expect_in both.svg ">connect COM7</text>"
 expect_in both.svg ">hangup</text>"
 expect_in both.svg "<title>cut 1: void</title>"
+
+# The picture to standard output through a pipe, as -o - and as -o /dev/stdout:
+# the pipe carries exactly the picture, the messages go to stderr, and no
+# file is written. A log that standard output is appended to is refused.
+for out in - /dev/stdout; do
+    "$plot" -o "$out" arclog.csv sent.csv 2>piped.err | cat >piped.svg
+    status=${PIPESTATUS[0]}
+    [ "$status" = 0 ] || fail "-o $out: exit $status: $(cat piped.err)"
+    well_formed piped.svg
+    cmp -s piped.svg both.svg || fail "-o $out into a pipe is not the picture alone"
+    expect_in piped.err "thcplot: wrote "
+done
+[ ! -e ./- ] || fail "-o - wrote a file named -"
+cp arclog.csv appended.csv
+"$plot" -o - appended.csv >>appended.csv 2>appended.err
+status=$?
+[ "$status" = 2 ] || fail "-o - >>log: exit $status: $(cat appended.err)"
+expect_in appended.err "thcplot: the picture standard output is the log appended.csv: not written over"
+cmp -s appended.csv arclog.csv || fail "-o - >>log changed the log"
 
 # Huge values are marked off the axis, non-numbers are gaps and noted; the
 # picture is named after the log.
@@ -130,6 +151,11 @@ for args in "arclog.csv sent.csv -o win.svg" "huge.csv -o win.svg --from 0.2 --y
     cmp -s win.svg native.svg || fail "thcplot.exe $args wrote another picture than thcplot"
 done
 expect_in win.err "malformed.csv:6: 13 fields where the header has 12; left out"
+# thcplot.exe -o - gives the same bytes through a pipe: no LF became CR LF.
+"$wine_run" ./thcplot.exe -o - arclog.csv sent.csv 2>win.err | cat >win-piped.svg
+status=${PIPESTATUS[0]}
+[ "$status" = 0 ] || fail "thcplot.exe -o -: exit $status: $(cat win.err)"
+cmp -s win-piped.svg both.svg || fail "thcplot.exe -o - into a pipe is not the picture alone"
 "$wine_run" ./thcplot.exe noise.csv -o win-bad.svg >win.out 2>win.err
 status=$?
 [ $status = 1 ] || fail "thcplot.exe on a log with no readable row: exit $status"

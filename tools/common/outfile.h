@@ -23,4 +23,13 @@ bool sameFile(const std::string &a, const std::string &b);
 // or the error, which names the file.
 std::string replaceFile(const std::string &path, const std::string &data);
 
+// Writes `data` to standard output byte for byte (on Windows past the C
+// library's text mode, which would make every LF a CR LF). Returns "" or the
+// error.
+std::string writeStdout(const std::string &data);
+
+// Whether `path` is the file that standard output goes to (`>> a.csv`), by
+// the file itself as sameFile compares.
+bool isStdout(const std::string &path);
+
 } // namespace outfile

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,11 @@ bool writeAll(int fd, const std::string &data)
     return true;
 }
 
+bool sameInode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::string why(int err) { return err ? std::strerror(err) : "write error"; }
 
 } // namespace
@@ -36,8 +42,20 @@ std::string why(int err) { return err ? std::strerror(err) : "write error"; }
 bool sameFile(const std::string &a, const std::string &b)
 {
     struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sameInode(sa, sb);
+}
+
+bool isStdout(const std::string &path)
+{
+    struct stat sp, so;
+    return stat(path.c_str(), &sp) == 0 && fstat(STDOUT_FILENO, &so) == 0 && sameInode(sp, so);
+}
+
+std::string writeStdout(const std::string &data)
+{
+    std::fflush(stdout);
+    errno = 0;
+    return writeAll(STDOUT_FILENO, data) ? "" : "cannot write to standard output: " + why(errno);
 }
 
 std::string replaceFile(const std::string &path, const std::string &data)

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace outfile {
 
@@ -34,6 +35,12 @@ bool identityOf(const std::string &path, BY_HANDLE_FILE_INFORMATION *info)
     bool ok = GetFileInformationByHandle(h, info) != 0;
     CloseHandle(h);
     return ok;
+}
+
+bool sameIdentity(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 bool writeAll(HANDLE h, const std::string &data)
@@ -67,9 +74,24 @@ HANDLE createBeside(const std::string &path, std::string *tmp)
 bool sameFile(const std::string &a, const std::string &b)
 {
     BY_HANDLE_FILE_INFORMATION ia, ib;
-    return identityOf(a, &ia) && identityOf(b, &ib) &&
-           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    return identityOf(a, &ia) && identityOf(b, &ib) && sameIdentity(ia, ib);
+}
+
+bool isStdout(const std::string &path)
+{
+    BY_HANDLE_FILE_INFORMATION ip, io;
+    // A pipe or a console has no file index: no file is standard output then.
+    return identityOf(path, &ip) &&
+           GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &io) && sameIdentity(ip, io);
+}
+
+std::string writeStdout(const std::string &data)
+{
+    // Past the C library, whose text mode would turn every LF into CR LF.
+    std::fflush(stdout);
+    if (!writeAll(GetStdHandle(STD_OUTPUT_HANDLE), data))
+        return "cannot write to standard output: " + systemText(GetLastError());
+    return "";
 }
 
 std::string replaceFile(const std::string &path, const std::string &data)

@@ -149,7 +149,8 @@ int checkCmd(const std::string &inPath)
 int renderCmd(const std::string &inPath, const std::string &outDir,
               const setrender::Options &options)
 {
-    // The pages already in the folder make way for the new ones.
+    // The pages already in the folder make way for the new ones: one that is
+    // the input would be lost.
     std::error_code ec;
     for (std::filesystem::directory_iterator it(outDir, ec), end; !ec && it != end;
          it.increment(ec))
@@ -174,6 +175,11 @@ int renderCmd(const std::string &inPath, const std::string &outDir,
         std::fprintf(stderr, "setc: %s\n", error.c_str()); // the message names the path
         return 1;
     }
+    // Pages of an earlier render are not this set's, yet setc cannot tell
+    // them from the user's files: they stay, and the user hears of them.
+    for (const std::string &name : setrender::otherPages(set, outDir))
+        std::fprintf(stderr, "setc: note: %s: no page of %s: left as it is\n",
+                     (std::filesystem::path(outDir) / name).string().c_str(), inPath.c_str());
     return 0;
 }
 

@@ -3,8 +3,11 @@
 #include <cairo.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -314,8 +317,32 @@ void drawStackMarks(cairo_t *cr, const setfile::ScreenSet &set, const std::vecto
     }
 }
 
-bool renderPage(const setfile::ScreenSet &set, uint32_t page, setimages::Library &images,
-                const std::string &path, std::string *error)
+// Where a page's PNG goes, and why the last write failed.
+struct PngSink {
+    int fd;
+    int err;
+};
+
+cairo_status_t writeToSink(void *closure, const unsigned char *data, unsigned int length)
+{
+    PngSink *sink = static_cast<PngSink *>(closure);
+    while (length > 0) {
+        ssize_t n = ::write(sink->fd, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            sink->err = n < 0 ? errno : EIO;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        data += n;
+        length -= unsigned(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Draws the page as a PNG into the open file `fd`; errors name `name`.
+bool renderPage(const setfile::ScreenSet &set, uint32_t page, setimages::Library &images, int fd,
+                const std::string &name, std::string *error)
 {
     cairo_surface_t *surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, screenWidth, screenHeight);
@@ -349,80 +376,99 @@ bool renderPage(const setfile::ScreenSet &set, uint32_t page, setimages::Library
     cairo_move_to(cr, screenWidth - e.x_advance - 6, 12);
     cairo_show_text(cr, title.c_str());
     cairo_destroy(cr);
-    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    PngSink sink{fd, 0};
+    cairo_status_t status = cairo_surface_write_to_png_stream(surface, writeToSink, &sink);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        if (error)
-            *error = path + ": " + cairo_status_to_string(status);
+        *error =
+            name + ": " + (sink.err ? std::strerror(sink.err) : cairo_status_to_string(status));
         return false;
     }
     return true;
 }
 
-void removeQuietly(const std::filesystem::path &p)
+// The name of a page's file, as isPageFile knows it.
+std::string pageFileName(uint32_t page) { return "page" + std::to_string(page) + ".png"; }
+
+// One page on its way: the name it gets and the new file beside that name.
+struct PageFile {
+    std::filesystem::path dest, tmp;
+};
+
+void removeTemporaries(const std::vector<PageFile> &files)
 {
     std::error_code ec;
-    std::filesystem::remove_all(p, ec);
+    for (const PageFile &f : files)
+        std::filesystem::remove(f.tmp, ec);
 }
 
-// Puts the finished folder `fresh` in the place of `target`. Files of an
-// existing target that are not page previews are carried over.
-bool replaceFolder(const std::filesystem::path &fresh, const std::filesystem::path &target,
-                   std::string *error)
+// Makes `dir` with the folders above it that are missing; *made gets the
+// new ones, deepest first, so that a failed run can take them away again.
+bool makeFolder(const std::filesystem::path &dir, std::vector<std::filesystem::path> *made,
+                std::string *error)
 {
     std::error_code ec;
-    if (!std::filesystem::exists(target, ec)) {
-        std::filesystem::rename(fresh, target, ec);
-        if (ec)
-            *error = target.string() + ": cannot move the pages into place: " + ec.message();
-        return !ec;
-    }
-    if (!std::filesystem::is_directory(target, ec)) {
-        *error = target.string() + ": exists and is not a folder";
-        return false;
-    }
-    // Foreign files first, into the fresh folder, so that the swap below is the only step left.
-    std::vector<std::filesystem::path> moved;
-    for (std::filesystem::directory_iterator it(target, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (isPageFile(name))
-            continue;
-        std::error_code mec;
-        std::filesystem::rename(it->path(), fresh / name, mec);
-        if (mec) {
-            for (const auto &m : moved)
-                std::filesystem::rename(fresh / m.filename(), m, mec);
-            *error = target.string() + ": cannot keep " + name + ": " + mec.message();
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path p = dir; !p.empty() && !std::filesystem::exists(p, ec);
+         p = p.parent_path()) {
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec))) {
+            *error = p.string() + ": a link that leads to nothing";
             return false;
         }
-        moved.push_back(it->path());
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
     }
-    if (ec) {
-        *error = target.string() + ": " + ec.message();
-        return false;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (!std::filesystem::create_directory(*it, ec) && ec) {
+            *error = it->string() + ": cannot create the folder: " + ec.message();
+            return false;
+        }
+        made->insert(made->begin(), *it);
     }
-    std::filesystem::path old = fresh;
-    old += ".old";
-    std::filesystem::rename(target, old, ec);
-    if (ec) {
-        std::error_code back;
-        for (const auto &m : moved)
-            std::filesystem::rename(fresh / m.filename(), m, back);
-        *error = target.string() + ": cannot replace the folder: " + ec.message();
-        return false;
-    }
-    std::filesystem::rename(fresh, target, ec);
-    if (ec) {
-        std::error_code back;
-        std::filesystem::rename(old, target, back);
-        for (const auto &m : moved)
-            std::filesystem::rename(fresh / m.filename(), m, back);
-        *error = target.string() + ": cannot move the pages into place: " + ec.message();
-        return false;
-    }
-    removeQuietly(old);
     return true;
+}
+
+// Takes away the folders a failed run made, if they are still empty.
+void removeMadeFolders(const std::vector<std::filesystem::path> &made)
+{
+    std::error_code ec;
+    for (const std::filesystem::path &p : made)
+        std::filesystem::remove(p, ec);
+}
+
+// A new file beside `dest` (a link followed: the file goes where it leads),
+// with the mode of a plain create; -1 and *error when none can be made.
+int createBeside(PageFile *f, std::string *error)
+{
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(f->dest, ec))) {
+        std::filesystem::path to = std::filesystem::weakly_canonical(f->dest, ec);
+        if (ec) {
+            *error = f->dest.string() + ": cannot follow the link: " + ec.message();
+            return -1;
+        }
+        f->dest = to;
+    }
+    if (std::filesystem::is_directory(f->dest, ec)) {
+        *error = f->dest.string() + ": a folder is in the way of the page";
+        return -1;
+    }
+    std::string pattern =
+        (f->dest.parent_path() / ("." + f->dest.filename().string() + ".setc-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        *error = f->dest.string() + ": cannot write beside it: " + std::strerror(errno);
+        return -1;
+    }
+    f->tmp = name.data();
+    // mkstemp makes the file private; the page gets the mode of a plain create.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    return fd;
 }
 
 } // namespace
@@ -616,52 +662,78 @@ bool renderPages(const setfile::ScreenSet &set, const std::string &outDir, const
     std::vector<uint32_t> pages;
     if (!pagesOf(set, &pages, error))
         return false;
+    if (outDir.empty()) {
+        *error = "name a folder to render into";
+        return false;
+    }
     std::filesystem::path target = std::filesystem::path(outDir).lexically_normal();
-    if (target.filename().empty())
-        target = target.parent_path();
-    if (target.empty() || target.filename() == "." || target.filename() == "..") {
-        *error = outDir + ": name a folder to render into";
-        return false;
-    }
-    std::filesystem::path parent = target.parent_path();
-    if (parent.empty())
-        parent = ".";
+    if (target.filename().empty() && target.has_relative_path())
+        target = target.parent_path(); // "screens/" is the folder screens
     std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-        *error = parent.string() + ": cannot create the folder: " + ec.message();
+    if (std::filesystem::exists(target, ec) && !std::filesystem::is_directory(target, ec)) {
+        *error = outDir + ": exists and is not a folder";
         return false;
     }
-    std::string pattern = (parent / ("." + target.filename().string() + ".setc-XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) {
-        *error = parent.string() + ": cannot create a temporary folder";
+    std::vector<std::filesystem::path> made;
+    if (!makeFolder(target, &made, error))
         return false;
-    }
-    std::filesystem::path fresh(name.data());
-    // mkdtemp makes the folder private; the pages get the modes of a plain mkdir.
-    mode_t mask = umask(0);
-    umask(mask);
-    chmod(name.data(), 0777 & ~mask);
+    // Every page is drawn beside its name first; only when all are there do
+    // they take their names, so a failure while drawing changes no file.
     setimages::Library images;
     images.folder = options.imageDir;
+    std::vector<PageFile> files;
     bool ok = true;
     for (uint32_t page : pages) {
-        std::string file = "page" + std::to_string(page) + ".png";
-        ok = renderPage(set, page, images, (fresh / file).string(), error);
-        if (!ok) {
-            // Name the page where it was meant to go, not the temporary folder.
-            *error = (target / file).string() + error->substr(error->find(": "));
+        files.push_back({target / pageFileName(page), {}});
+        int fd = createBeside(&files.back(), error);
+        if (fd < 0) {
+            files.pop_back();
+            ok = false;
             break;
         }
+        ok = renderPage(set, page, images, fd, files.back().dest.string(), error);
+        if (close(fd) != 0 && ok) {
+            *error = files.back().dest.string() + ": " + std::strerror(errno);
+            ok = false;
+        }
+        if (!ok)
+            break;
     }
     setimages::release(images);
-    if (ok)
-        ok = replaceFolder(fresh, target, error);
-    if (!ok)
-        removeQuietly(fresh);
+    for (size_t i = 0; ok && i < files.size(); ++i) {
+        std::filesystem::rename(files[i].tmp, files[i].dest, ec);
+        if (ec) {
+            *error = files[i].dest.string() + ": cannot put the page in place: " + ec.message();
+            files.erase(files.begin(), files.begin() + long(i));
+            ok = false;
+        }
+    }
+    if (!ok) {
+        removeTemporaries(files);
+        removeMadeFolders(made);
+    }
     return ok;
+}
+
+std::vector<std::string> otherPages(const setfile::ScreenSet &set, const std::string &outDir)
+{
+    std::vector<uint32_t> pages;
+    std::string error;
+    std::vector<std::string> other;
+    if (!pagesOf(set, &pages, &error))
+        return other;
+    std::set<std::string> own;
+    for (uint32_t page : pages)
+        own.insert(pageFileName(page));
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(outDir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (isPageFile(name) && !own.count(name))
+            other.push_back(name);
+    }
+    std::sort(other.begin(), other.end());
+    return other;
 }
 
 } // namespace setrender

@@ -22,12 +22,18 @@ struct Options {
     std::string imageDir; // the host's folder, for the records' images; "" for placeholders only
 };
 
-// Writes OUTDIR/pageN.png for every page that has records. The pages are
-// drawn into a temporary folder beside OUTDIR and moved into place at the
-// end: on failure OUTDIR stays as it was; on success it holds this set's
-// pages and no page of an earlier render (other files in it are kept).
+// Writes OUTDIR/pageN.png for every page that has records, into the folder
+// OUTDIR leads to (a link is followed and stays; a missing folder is made).
+// Each page is drawn into a new file beside its name, and once all are drawn
+// they take their names: a failure while drawing leaves OUTDIR as it was.
+// No other file is moved or removed: the user's files, and pages this set
+// does not have (see otherPages), stay where they are.
 bool renderPages(const setfile::ScreenSet &set, const std::string &outDir, const Options &options,
                  std::string *error);
+
+// The page files in OUTDIR that are no page of this set (an earlier render's),
+// sorted by name; renderPages leaves them.
+std::vector<std::string> otherPages(const setfile::ScreenSet &set, const std::string &outDir);
 
 // True for a name renderPages writes and replaces: "page" digits ".png".
 bool isPageFile(const std::string &name);

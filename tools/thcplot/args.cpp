@@ -122,7 +122,8 @@ const char *usageText()
            "                 row ms,time,...). All logs share one time axis, from their\n"
            "                 rows' wall-clock times, so what the plug-in showed lies beside\n"
            "                 what the device sent.\n"
-           "  -o FILE        the picture (default: the first LOG with .svg for .csv)\n"
+           "  -o FILE        the picture (default: the first LOG with .svg for .csv);\n"
+           "                 -o - writes it to standard output\n"
            "  --offset MS    move the next LOG by MS milliseconds (later when positive),\n"
            "                 for logs written on clocks that differ\n"
            "  --from S       start of the time shown, seconds from the first row\n"
@@ -143,6 +144,7 @@ const char *usageText()
            "can be read stops thcplot. The picture is written beside its name and then\n"
            "takes its place, so a failed run leaves an older picture as it was; one that\n"
            "would be a LOG itself (the same file under any name) is refused.\n"
+           "thcplot's own messages go to stderr, so standard output holds the picture alone.\n"
            "Exit status: 0 picture written, 1 a log could not be read or the picture not\n"
            "written, 2 bad arguments or a picture that is a LOG.\n";
 }

@@ -8,6 +8,9 @@
 
 namespace thcplot {
 
+// The picture's name that stands for standard output (-o -).
+constexpr char stdoutName[] = "-";
+
 struct LogArg {
     std::string path;
     double offsetMs = 0; // added to every time of this log
@@ -15,7 +18,8 @@ struct LogArg {
 
 struct Args {
     std::vector<LogArg> logs;
-    std::string output; // "" until parsed: then the given file, or the first log's name as .svg
+    // "" until parsed: then the given file (or stdoutName), or the first log's name as .svg
+    std::string output;
     PlotOptions plot;
     bool help = false;
 };

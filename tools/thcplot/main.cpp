@@ -13,13 +13,22 @@ using namespace thcplot;
 
 namespace {
 
+bool toStdout(const Args &args) { return args.output == stdoutName; }
+
+// The picture's name in messages.
+std::string pictureName(const Args &args)
+{
+    return toStdout(args) ? "standard output" : args.output;
+}
+
 // The log that the picture would be written over, or nullptr. Files are
 // compared, not names: "./a.csv", a link or a hard link to a log, or its
-// name in another letter case on Windows, is that log.
+// name in another letter case on Windows, is that log; so is the file that
+// standard output goes to, for -o -.
 const LogArg *logAt(const Args &args)
 {
     for (const LogArg &la : args.logs)
-        if (outfile::sameFile(la.path, args.output))
+        if (toStdout(args) ? outfile::isStdout(la.path) : outfile::sameFile(la.path, args.output))
             return &la;
     return nullptr;
 }
@@ -60,19 +69,22 @@ int main(int argc, char **argv)
     }
     if (const LogArg *log = logAt(args)) {
         fprintf(stderr, "thcplot: the picture %s is the log %s: not written over (see -o)\n",
-                args.output.c_str(), log->path.c_str());
+                pictureName(args).c_str(), log->path.c_str());
         return 2;
     }
     std::vector<CutLog> logs;
     err = readLogs(args, &logs);
     if (err.empty() && !hasContent(logs))
         err = "nothing to draw: no voltage and no connection mark in the logs";
-    if (err.empty())
-        err = outfile::replaceFile(args.output, renderSvg(logs, args.plot));
+    if (err.empty()) {
+        std::string svg = renderSvg(logs, args.plot);
+        err = toStdout(args) ? outfile::writeStdout(svg) : outfile::replaceFile(args.output, svg);
+    }
     if (!err.empty()) {
         fprintf(stderr, "thcplot: %s\n", err.c_str());
         return 1;
     }
-    printf("thcplot: wrote %s\n", args.output.c_str());
+    // On stderr as every message: standard output may be the picture itself.
+    fprintf(stderr, "thcplot: wrote %s\n", pictureName(args).c_str());
     return 0;
 }

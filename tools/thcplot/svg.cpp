@@ -6,7 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "cut.h" // thcsim's phase names
+#include "cut.h"           // thcsim's phase names
+#include "interface_map.h" // the DRO that shows the arc voltage
 #include "plot.h"
 
 namespace thcplot {
@@ -272,8 +273,8 @@ std::vector<std::string> legendRows(const std::vector<CutLog> &logs)
         if (l.device)
             snprintf(what, sizeof what, ": what thcsim sent, %zu voltages", values);
         else
-            snprintf(what, sizeof what, ": what the plug-in received (DRO 1000), %zu voltages",
-                     values);
+            snprintf(what, sizeof what, ": what the plug-in received (DRO %d), %zu voltages",
+                     int(droArcVoltage), values);
         rows.push_back(l.name + what);
     }
     return rows;
