@@ -83,6 +83,9 @@ bool waitFor(const std::function<bool()> &done, bool pump)
 void PluginHost::SetUp()
 {
     thcHostReset();
+    // The host's screens show the plug-in's defaults, as a fresh install's
+    // profile makes them; a test that needs other values shows its own.
+    thcHostShowSettings(defaultSettings());
     mach3 = thcCreateMach3Window();
     ASSERT_TRUE(mach3);
     std::string error;
@@ -166,7 +169,11 @@ bool PluginHost::connectTo(const std::string &port)
     if (!selectPort(port))
         return false;
     click(idConnect);
-    return status() == "OK - " + port;
+    // A value sent that the THC cannot mean is said in place of "OK"; the
+    // link is up all the same.
+    std::string now = status();
+    return now == "OK - " + port ||
+           (now.compare(0, 7, "Aviso: ") == 0 && spyOpenPort() != INVALID_HANDLE_VALUE);
 }
 
 // The plug-in's end of the pair whose other end is `devicePort`.

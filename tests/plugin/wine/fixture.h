@@ -61,7 +61,8 @@ class PluginHost : public ::testing::Test {
     std::string rxView() const;
     void click(int id) const;
     bool selectPort(const std::string &port) const;
-    // Config, pick the port, Conectar; true when the status reads "OK - port".
+    // Config, pick the port, Conectar; true when the status reads "OK - port"
+    // (or names a value the THC cannot mean, with the link up).
     bool connectTo(const std::string &port);
     // Opens the device's end of a pair and takes what the plug-in had sent
     // to the other end before.

@@ -234,20 +234,31 @@ TEST_F(PluginLinkCare, TheLastConnectedPortIsRememberedAndOpenedAtTheNextStart)
 TEST_F(PluginLinkCare, WithoutTheKeysOrWithBadValuesNothingOpensAtStart)
 {
     std::string port = env("THC_PORT_PLUGIN");
-    const std::string cases[] = {
-        "",
-        "Puerto=" + port + "\r\n",
-        "AutoConectar=yes\r\nPuerto=" + port + "\r\n",
-        "AutoConectar=1\r\nPuerto=LPT1\r\n",
-        "AutoConectar=1\r\nPuerto=COM0\r\n",
-        "AutoConectar=1\r\nPuerto=" + port + std::string(300, '1') + "\r\n",
-        "AutoConectar=1\r\nPuerto=NUL\r\n",
-        "AutoConectar=" + std::string(300, '1') + "\r\nPuerto=" + port + "\r\n",
-        "SinDatos=-1\r\n",
-        "SinDatos=1e9\r\n",
+    // A value that is there but cannot be used is said at start, cut to the
+    // status line's length.
+    auto notValid = [](const std::string &key, const std::string &value) {
+        return (key + " no valido: " + value.substr(0, iniValueSize - 1))
+            .substr(0, statusTextSize - 1);
+    };
+    const std::string longPort = port + std::string(300, '1'), longOn = std::string(300, '1');
+    const struct {
+        std::string keys, told;
+    } cases[] = {
+        {"", "Desconectado"},
+        {"Puerto=" + port + "\r\n", "Desconectado"},
+        {"AutoConectar=yes\r\nPuerto=" + port + "\r\n", notValid("AutoConectar", "yes")},
+        {"AutoConectar=1\r\nPuerto=LPT1\r\n", notValid("Puerto", "LPT1")},
+        {"AutoConectar=1\r\nPuerto=COM0\r\n", notValid("Puerto", "COM0")},
+        {"AutoConectar=1\r\nPuerto=" + longPort + "\r\n", notValid("Puerto", longPort)},
+        {"AutoConectar=1\r\nPuerto=NUL\r\n", notValid("Puerto", "NUL")},
+        {"AutoConectar=" + longOn + "\r\nPuerto=" + port + "\r\n",
+         notValid("AutoConectar", longOn)},
+        {"SinDatos=-1\r\n", notValid("SinDatos", "-1")},
+        {"SinDatos=1e9\r\n", notValid("SinDatos", "1e9")},
     };
     int n = 0;
-    for (const std::string &keys : cases) {
+    for (const auto &c : cases) {
+        const std::string &keys = c.keys, &told = c.told;
         if (n++) {
             thcUnloadPlugin(&plugin);
             std::string error;
@@ -267,7 +278,7 @@ TEST_F(PluginLinkCare, WithoutTheKeysOrWithBadValuesNothingOpensAtStart)
         EXPECT_EQ(spyOpenPort(), INVALID_HANDLE_VALUE) << keys;
         plugin.Config();
         windowTicks();
-        EXPECT_EQ(status(), "Desconectado") << keys;
+        EXPECT_EQ(status(), told) << keys;
         if (keys.empty()) {
             openDevice(env("THC_PORT_DEVICE"));
             ASSERT_TRUE(connectTo(port));
