@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <iterator>
 
+// A speed as the device gets it: below 0 % or not a number is 0 %, the
+// slowest; anything else as it is. Only this file's speed rules use it, so
+// no header declares it.
 double speedPercent(double percent)
 {
     // A typo such as -5 must not become the fastest speed the device has.

@@ -10,11 +10,9 @@
 // holds it to the table of lines in frame_format.cpp.
 enum { cfgLineCount = 12 };
 
-// A speed as the device gets it: below 0 % or not a number is 0 %, the
-// slowest; anything else as it is.
-double speedPercent(double percent);
-// A speed as the frame carries it: speedPercent, and above 100 % as 100 %,
-// whose step period is already the shortest the device takes.
+// A speed as the frame carries it: below 0 % or not a number as 0 %, the
+// slowest; above 100 % as 100 %, whose step period is already the shortest
+// the device takes.
 double speedSent(double percent);
 
 // Step period in device timer ticks for a speed percentage; never below 100.
