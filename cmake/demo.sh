@@ -100,24 +100,24 @@ demo_line() { # t sim-log host-log
     local link
     link=$(printf '%s' "$host" | sed -n 's/.*status="\(.*\)"$/\1/p')
     case "$link" in OK*) link="" ;; *) link=" (link window: ${link:-?})" ;; esac
-    printf 't=%-3s device got: %s | DRO 1000 = %s V%s\n' "${t}s" "$got" "${dro:-?}" "$link"
+    printf 't=%-3s device got: %s | DRO %s = %s V%s\n' "${t}s" "$got" "$droArcVoltage" "${dro:-?}" "$link"
 }
 
 # Step 4: the cut as the device sent it and as DRO 1000 showed it, in one
 # picture, and the pierce drawn large, where the lag of DRO 1000 shows.
 demo_plot() { # plug-in's cut log, logs folder
     local cutlog=$1 logs=$2 plot="$THC_DIST/tools/thcplot"
-    kit_say "4/4 the trace: what DRO 1000 showed (the plug-in's cut log) over what the device sent"
+    kit_say "4/4 the trace: what DRO $droArcVoltage showed (the plug-in's cut log) over what the device sent"
     [ -s "$cutlog" ] || kit_die "the plug-in wrote no cut log ($cutlog)"
     cp "$cutlog" "$logs/plugin-cut.csv"
     echo "    the plug-in's cut log: $(grep -c '^[0-9]*,[^,]*,[0-9]' "$cutlog" || true) readings, $(grep -c ',#' "$cutlog" || true) events"
     # Run in the logs folder, so the legend names the two files plainly.
     (cd "$logs" &&
         "$plot" -o cut-trace.svg \
-            --title "One cut: the device (thcsim --cut) and DRO 1000 (the plug-in's cut log)" \
+            --title "One cut: the device (thcsim --cut) and DRO $droArcVoltage (the plug-in's cut log)" \
             thcsim-cut.csv plugin-cut.csv &&
         "$plot" -o cut-trace-pierce.svg --from 0.6 --to 3.1 --height 420 \
-            --title "The pierce and the settle: DRO 1000 follows the device one Update (100 ms) or less behind" \
+            --title "The pierce and the settle: DRO $droArcVoltage follows the device one Update (100 ms) or less behind" \
             thcsim-cut.csv plugin-cut.csv) >"$logs/thcplot.log" 2>&1 \
         || kit_die "thcplot failed: $(cat "$logs/thcplot.log")"
     echo "    the whole cut:    $logs/cut-trace.svg"
@@ -151,6 +151,7 @@ kit_demo() {
     : >"$mach3/Mach3.exe"
 
     kit_payload_names
+    kit_interface_numbers
     kit_say "1/3 running THCInstaller.exe against the demo Mach3 folder C:\\Mach3 (Enter answered)"
     local status=0
     echo | wine "$THC_DIST/THCInstaller.exe" >"$logs/installer.log" 2>&1 || status=$?
@@ -204,14 +205,14 @@ kit_demo() {
     shown=$(wc -l <"$logs/host.log")
 
     echo
-    kit_say "3/4 the link at work for $demo_seconds s: the device's view of the last frame, and DRO 1000"
-    cat <<'EOF'
-    setpoint = DRO 1006 in whole volts; delay = DRO 1001 x 1000; IHS = DRO 1002 x the plug-in's
+    kit_say "3/4 the link at work for $demo_seconds s: the device's view of the last frame, and DRO $droArcVoltage"
+    cat <<EOF
+    setpoint = DRO $droVSetpoint in whole volts; delay = DRO $droStartDelay x 1000; IHS = DRO $droIhs x the plug-in's
     steps/mm (500 unless its INI says otherwise); periods = step periods for the THC, probe and
-    minimum THC speeds (DROs 1003, 1004, 1007, in %); enables = LEDs 1000 probe, 1001 arranca,
-    1002 transfer, 1003 return, 1005 THC. DRO 1000 = the arc voltage the plug-in hands the host.
+    minimum THC speeds (DROs $droVelThc, $droVelProbe, $droVelMinThc, in %); enables = LEDs $ledProbe probe, $ledArranca arranca,
+    $ledTransfer transfer, $ledReturn return, $ledThc THC. DRO $droArcVoltage = the arc voltage the plug-in hands the host.
     The values come from the profile's saved user DROs, which date from an older plug-in and use
-    other scales: DRO 1001 = 500 reaches the device as 500 s, speeds above 100 % as period 100.
+    other scales: DRO $droStartDelay = 500 reaches the device as 500 s, speeds above 100 % as period 100.
 EOF
     local t
     for t in $(seq "$demo_seconds"); do

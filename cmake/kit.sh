@@ -113,6 +113,14 @@ kit_payload_names() {
     . "$names"
 }
 
+# The interface map's user DRO and LED numbers under the map's names
+# (droArcVoltage, ledProbe, ...), as the native tree's build writes them.
+kit_interface_numbers() {
+    local numbers=$THC_BUILD/native/interface-numbers.sh
+    [ -f "$numbers" ] || kit_die "$numbers missing: build first (./run.sh build)"
+    . "$numbers"
+}
+
 # Every tree lists the dist/ files it makes; all of them must be there.
 kit_check_dist() {
     local tree f missing=""

@@ -2,7 +2,11 @@
 #include "convert.h"
 
 #include <cstdio>
+#include <iterator>
 
+// A speed as the device gets it: below 0 % or not a number is 0 %, the
+// slowest; anything else as it is. Only this file's speed rules use it, so
+// no header declares it.
 double speedPercent(double percent)
 {
     // A typo such as -5 must not become the fastest speed the device has.
@@ -42,11 +46,11 @@ enum FrameFieldKind {
     fieldZero,        // always 0
 };
 
-static const struct {
+static constexpr struct {
     FrameFieldKind kind;
     double Settings::*number;
     int Settings::*flag;
-} frameFields[frameFieldCount] = {
+} frameFields[] = {
     {fieldWhole, &Settings::cfgVSetpoint, nullptr},
     {fieldThousandths, &Settings::cfgStartDelay, nullptr},
     {fieldIhsSteps, &Settings::cfgIHS, nullptr},
@@ -67,6 +71,22 @@ static const struct {
     {fieldZero, nullptr, nullptr},
     {fieldZero, nullptr, nullptr},
 };
+constexpr int frameFieldCount = static_cast<int>(std::size(frameFields));
+
+// Each row names the setting its kind reads and no other, so a row with a
+// member forgotten fails the build rather than an Update.
+static_assert(
+    [] {
+        for (const auto &f : frameFields) {
+            bool number = f.kind == fieldWhole || f.kind == fieldThousandths ||
+                          f.kind == fieldIhsSteps || f.kind == fieldSpeed;
+            bool flag = f.kind == fieldFlag || f.kind == fieldInversion;
+            if ((f.number != nullptr) != number || (f.flag != nullptr) != flag)
+                return false;
+        }
+        return true;
+    }(),
+    "a frame field without the setting its kind reads");
 
 // Appends printf-style text at buf[*len], never past size - 1; *len stays
 // the length actually held.
@@ -141,10 +161,10 @@ static int clampLength(int written, size_t size)
 
 // The device applies the lines in this order and stores them on the closing
 // SAVE. A line without an inversion flag is always NORMAL.
-static const struct {
+static constexpr struct {
     const char *name;
     int Settings::*inverted;
-} cfgLines[cfgLineCount - 1] = {
+} cfgLines[] = {
     {"START_IN", nullptr},
     {"START_OUT", nullptr},
     {"READY", &Settings::invReady},
@@ -157,6 +177,7 @@ static const struct {
     {"DIR_OUT", &Settings::invDir},
     {"PROBEEN", &Settings::invProbeEn},
 };
+static_assert(std::size(cfgLines) == cfgLineCount - 1, "one row for each line but the SAVE");
 
 int formatCfgLine(int index, const Settings &s, char *buf, size_t size)
 {

@@ -6,22 +6,19 @@
 
 #include <cstddef>
 
-// Lines of the configuration sequence, "CFG:SAVE" being the last.
+// Lines of the configuration sequence, "CFG:SAVE" being the last; the build
+// holds it to the table of lines in frame_format.cpp.
 enum { cfgLineCount = 12 };
-// Fields of the parameter frame.
-enum { frameFieldCount = 19 };
 
-// A speed as the device gets it: below 0 % or not a number is 0 %, the
-// slowest; anything else as it is.
-double speedPercent(double percent);
-// A speed as the frame carries it: speedPercent, and above 100 % as 100 %,
-// whose step period is already the shortest the device takes.
+// A speed as the frame carries it: below 0 % or not a number as 0 %, the
+// slowest; above 100 % as 100 %, whose step period is already the shortest
+// the device takes.
 double speedSent(double percent);
 
 // Step period in device timer ticks for a speed percentage; never below 100.
 int stepPeriod(double percent);
 
-// The 19-field parameter frame with its line feed. Returns the length written.
+// The parameter frame with its line feed. Returns the length written.
 int formatFrame(const Settings &s, char *buf, size_t size);
 
 // The frame's values as the operator reads them (speeds in percent), no line feed.

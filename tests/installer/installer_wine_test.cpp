@@ -84,9 +84,18 @@ std::vector<std::string> searchedFolders()
         return it == wineEnv.end() ? std::string() : it->second;
     });
 }
-// Folders that are not searched, pinned on purpose: one below C:\ that is no
-// candidate, and the drive letter after the last one searched.
-const char *const kNotSearched[] = {"C:\\CNC\\Mach3", "I:\\Mach3"};
+// Folders that are not searched: one below C:\ that is no candidate (pinned
+// on purpose), and the last drive letter's folder on the letter after it,
+// which moves along when the search gains a letter.
+std::vector<std::string> notSearched()
+{
+    std::string beyond;
+    for (const std::string &folder : searchedFolders())
+        if (folder.size() > 2 && folder[1] == ':' && (beyond.empty() || folder[0] >= beyond[0]))
+            beyond = folder;
+    beyond[0] = static_cast<char>(beyond[0] + 1);
+    return {"C:\\CNC\\Mach3", beyond};
+}
 
 std::string found(const std::string &folder) { return "[OK] Mach3 detectado en: " + folder + "\n"; }
 // All that a run prints when it finds `folder` and every step succeeds.
@@ -270,7 +279,7 @@ class InstallerUnderWine : public ::testing::Test {
         for (const std::string &folder : searchedFolders())
             if (folder.rfind("C:\\", 0) == 0)
                 fs::remove_all(hostPath(folder));
-        for (const std::string folder : kNotSearched) {
+        for (const std::string &folder : notSearched()) {
             if (folder.rfind("C:\\", 0) != 0)
                 continue;
             fs::remove_all(hostPath(folder));
@@ -492,9 +501,11 @@ TEST_F(InstallerUnderWine, NoMach3AnywhereCreatesNothing)
 {
     // Folders that are not candidates do not count.
     std::vector<std::string> searched = searchedFolders();
-    mapDrive('i');
-    for (const char *folder : kNotSearched) {
+    for (const std::string &folder : notSearched()) {
         ASSERT_EQ(std::count(searched.begin(), searched.end(), folder), 0) << folder;
+        ASSERT_TRUE(folder[0] >= 'C' && folder[0] <= 'Z') << folder;
+        if (folder[0] != 'C')
+            mapDrive(static_cast<char>(std::tolower(static_cast<unsigned char>(folder[0]))));
         freshMach3(hostPath(folder));
     }
     for (const std::string &folder : searched)
@@ -507,7 +518,7 @@ TEST_F(InstallerUnderWine, NoMach3AnywhereCreatesNothing)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(snapshot(), before);
-    for (const char *folder : kNotSearched)
+    for (const std::string &folder : notSearched())
         EXPECT_EQ(fs::directory_iterator(hostPath(folder))->path().filename(), "Mach3.exe");
 }
 

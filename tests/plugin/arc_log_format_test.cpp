@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +23,34 @@ std::string reading(double volts, const Settings &sent, unsigned long ms = 1234)
     n = formatArcReading(ms, noon, volts, fields, buf, sizeof buf);
     EXPECT_EQ(static_cast<size_t>(n), std::string(buf).size());
     return buf;
+}
+
+// The columns' names from the one list, in row order.
+#define THC_ARC_COLUMN_NAME(name, kind, number, flag) #name,
+const std::vector<std::string> columnNames = {THC_ARC_COLUMNS(THC_ARC_COLUMN_NAME)};
+#undef THC_ARC_COLUMN_NAME
+
+// A row's fields, without its line feed.
+std::vector<std::string> fieldsOf(std::string row)
+{
+    if (!row.empty() && row.back() == '\n')
+        row.pop_back();
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t comma; (comma = row.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(row.substr(start, comma - start));
+    fields.push_back(row.substr(start));
+    return fields;
+}
+
+// The field of a reading in the column of that name.
+std::string field(const std::string &row, const std::string &name)
+{
+    size_t at = 0;
+    while (at < columnNames.size() && columnNames[at] != name)
+        ++at;
+    std::vector<std::string> fields = fieldsOf(row);
+    return at < fields.size() ? fields[at] : "<no " + name + " in " + row + ">";
 }
 
 // Settings as a frame sent them, the flags each of its own value, so that a
@@ -54,6 +82,9 @@ TEST(ArcLogRows, IsoTime)
 TEST(ArcLogRows, ReadingHoldsTheFrameAsSent)
 {
     Settings sent = sample();
+    // Pinned on purpose: the row as the README documents the file for those
+    // who read it; a column added to THC_ARC_COLUMNS changes this row and the
+    // README's alike.
     EXPECT_EQ(reading(139.8, sent),
               "1234,2026-12-07T09:05:03.025,139.800,140,90.000,70.000,10.000,2,3,4,5,6\n");
     // As the frame carried them: the setpoint as the whole number sent, the
@@ -63,8 +94,13 @@ TEST(ArcLogRows, ReadingHoldsTheFrameAsSent)
     sent.cfgVelProbe = std::numeric_limits<double>::quiet_NaN();
     sent.cfgVelMinTHC = 150;
     sent.enableTHC = 0;
-    EXPECT_EQ(reading(0, sent, 0),
-              "0,2026-12-07T09:05:03.025,0.000,99,0.000,0.000,100.000,2,3,4,5,0\n");
+    std::string row = reading(0, sent, 0);
+    const std::pair<const char *, const char *> asSent[] = {
+        {"ms", "0"},           {"volts", "0.000"},       {"setpoint", "99"}, {"velTHC", "0.000"},
+        {"velProbe", "0.000"}, {"velMinTHC", "100.000"}, {"enableTHC", "0"},
+    };
+    for (const auto &c : asSent)
+        EXPECT_EQ(field(row, c.first), c.second) << c.first;
     // A figure too large for three decimals keeps its value.
     std::string huge = reading(1e300, defaultSettings(), 4294967295ul);
     ASSERT_EQ(huge.rfind("4294967295,2026-12-07T09:05:03.025,", 0), 0u) << huge;
@@ -85,9 +121,7 @@ TEST(ArcLogRows, VoltsWithThreeDecimals)
         {1e15, "1000000000000000.000"}, // past the integer range: the runtime's digits
     };
     for (const auto &c : cases) {
-        std::string row = reading(c.volts, defaultSettings());
-        size_t from = row.find(',', row.find(',') + 1) + 1;
-        EXPECT_EQ(row.substr(from, row.find(',', from) - from), c.text) << c.volts;
+        EXPECT_EQ(field(reading(c.volts, defaultSettings()), "volts"), c.text) << c.volts;
     }
 }
 
@@ -97,7 +131,8 @@ TEST(ArcLogRows, FullStopsUnderACommaLocale)
         GTEST_SKIP() << "no locale with a decimal comma installed";
     std::string row = reading(12.5, sample());
     setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(row, "1234,2026-12-07T09:05:03.025,12.500,140,90.000,70.000,10.000,2,3,4,5,6\n");
+    EXPECT_EQ(row, reading(12.5, sample()));
+    EXPECT_EQ(field(row, "volts"), "12.500");
 }
 
 TEST(ArcLogRows, EventsAndTheHeader)
@@ -107,10 +142,12 @@ TEST(ArcLogRows, EventsAndTheHeader)
     EXPECT_STREQ(buf, "0,2026-12-07T09:05:03.025,#connect COM7\n");
     formatArcEvent(61000, noon, arcEventHangup, "", buf, sizeof buf);
     EXPECT_STREQ(buf, "61000,2026-12-07T09:05:03.025,#hangup\n");
-    // The header names the reading's twelve fields.
+    // The header names the list's columns in order, one for each field of a
+    // reading.
     std::string header = arcLogHeader;
-    EXPECT_EQ(std::count(header.begin(), header.end(), ','), 11);
     EXPECT_EQ(header.back(), '\n');
+    EXPECT_EQ(fieldsOf(header), columnNames);
+    EXPECT_EQ(fieldsOf(reading(1, sample())).size(), columnNames.size());
     // A row that does not fit is not written at all, never cut.
     char small[30] = "x";
     EXPECT_EQ(formatArcEvent(0, noon, arcEventDisconnect, "", small, sizeof small), 0);

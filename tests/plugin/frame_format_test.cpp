@@ -167,7 +167,7 @@ TEST(PluginFrame, ConfigurationSequence)
         EXPECT_EQ(static_cast<size_t>(n), strlen(expected[i]));
     }
     char buf[cfgLineBufSize];
-    EXPECT_EQ(formatCfgLine(12, in, buf, sizeof buf), -1);
+    EXPECT_EQ(formatCfgLine(cfgLineCount, in, buf, sizeof buf), -1);
     EXPECT_EQ(formatCfgLine(-1, in, buf, sizeof buf), -1);
 }
 

@@ -3,7 +3,9 @@
 // and their values, the saved user DROs and LEDs, and the ties to the older
 // THC plug-in's section and to what the THC link plug-in reads. Every key and
 // value compared here is pinned on purpose: the profile as it must be,
-// whatever the generator's data or the interface map say.
+// whatever the generator's data or the interface map say; only which user
+// DROs and LEDs the link plug-in uses comes from the map, as the plug-in's
+// numbers do.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "interface_map.h"
 #include "profile_reader.h"
 
 #ifndef THC_PROFILE_PATH
@@ -1019,17 +1022,24 @@ TEST(ProfileTies, PluginEntriesAndTheLinkPluginsUserDrosAndLeds)
     for (const ProfileEntry &e : plugIns->entries)
         EXPECT_NE(e.key, "THC-Doranix-V5.0.0.0");
 
-    // Every user DRO and LED the link plug-in reads or writes has its saved
-    // value here; those it reads for its cfg/enable settings are usable ones.
-    const std::pair<int, const char *> readDros[] = {{1006, "VSetpoint"}, {1001, "StartDelay"},
-                                                     {1002, "IHS"},       {1003, "VelTHC"},
-                                                     {1004, "VelProbe"},  {1007, "VelMinTHC"}};
-    for (const auto &d : readDros)
-        EXPECT_GT(number(valueOf(prefs(), "OEMDRO" + std::to_string(d.first - 1000))), 0.0)
-            << d.second;
-    EXPECT_EQ(valueOf(prefs(), "OEMDRO0"), "0.") << "DRO 1000, the arc voltage, starts at zero";
-    for (int led : {1000, 1001, 1002, 1003, 1005})
-        EXPECT_EQ(valueOf(prefs(), "OEMLED" + std::to_string(led - 1000)), "1") << "LED " << led;
+    // Every user DRO and LED the link plug-in reads or writes, where the
+    // interface map puts it, has its saved value here; those it reads for its
+    // cfg/enable settings are usable ones.
+    auto saved = [](UserIoKind kind, int n) {
+        return valueOf(prefs(), (kind == userDro ? "OEMDRO" : "OEMLED") +
+                                    std::to_string(n - firstUserNumber));
+    };
+    for (const UserIoRow &r : userIoRows) {
+        if (r.direction != hostToThc)
+            continue;
+        if (r.kind == userDro) {
+            EXPECT_GT(number(saved(r.kind, r.number)), 0.0) << r.name;
+        } else {
+            EXPECT_EQ(saved(r.kind, r.number), "1") << r.name;
+        }
+    }
+    EXPECT_EQ(saved(userDro, droArcVoltage), "0.")
+        << "DRO " << droArcVoltage << ", the arc voltage, starts at zero";
 
     // The screen layout named here is not the file the installer writes
     // (Windows compares names without case).
