@@ -1,6 +1,6 @@
 // The cut log (ArcLog=<file> in the settings file) on the shipped DLL: off
 // without the key, its rows for a scripted exchange, the renaming at the
-// size limit, and a file that cannot be written.
+// size limit, readers that hold it up, and a file that cannot be written.
 #include "arc_log_format.h"
 #include "fixture.h"
 #include "interface_map.h"
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -52,6 +54,13 @@ const std::string header(arcLogHeader, strlen(arcLogHeader) - 1);
 std::string keyLine(const std::string &log) { return std::string(arcLogKey) + "=" + log; }
 
 std::string iniNaming(const std::string &log) { return "[THC-Config]\r\n" + keyLine(log) + "\r\n"; }
+
+// The status line's words for a stopped log, and the whole text for a code.
+const char stoppedWords[] = "Registro de arco detenido";
+std::string stoppedFor(unsigned long code)
+{
+    return std::string(stoppedWords) + " (codigo " + std::to_string(code) + ")";
+}
 
 void PluginArcLog::oneConnectionAfter(const std::string &earlier, const std::string &log,
                                       const std::string &ini)
@@ -198,9 +207,9 @@ TEST_F(PluginArcLog, AFileThatCannotBeWrittenStopsTheLogNotTheLink)
     const struct {
         std::string log, why;
     } cases[] = {
-        {testFile("no such folder\\cuts.csv"), "Registro de arco detenido (codigo 3)"},
+        {testFile("no such folder\\cuts.csv"), stoppedFor(ERROR_PATH_NOT_FOUND)},
         // An immutable file, which even Wine run as root cannot open to write.
-        {env("THC_LOCKED_INI"), "Registro de arco detenido (codigo 5)"},
+        {env("THC_LOCKED_INI"), stoppedFor(ERROR_ACCESS_DENIED)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.log);
@@ -327,6 +336,116 @@ TEST_F(PluginArcLog, AReaderHoldingTheFullFileLosesNoRowAndStopsNothing)
     EXPECT_EQ(newer.front(), header);
     EXPECT_EQ(voltsIn(newer), std::vector<std::string>{"77.000"});
     EXPECT_EQ(untimed(newer.back()), "#disconnect");
+    plugin.StopPlug();
+}
+
+// Lines for the device, one reading each: volts first, first + 1, ...
+// `count` of them, their volts as the rows give them added to *said.
+std::string readings(int first, int count, std::vector<std::string> *said)
+{
+    std::string lines;
+    for (int v = first; v < first + count; ++v) {
+        lines += "V:" + std::to_string(v) + "\n";
+        said->push_back(std::to_string(v) + ".000");
+    }
+    return lines;
+}
+
+// Those of `volts` that are among `said`, in order: `said` itself when every
+// reading is there, once.
+std::vector<std::string> onlySaid(const std::vector<std::string> &volts,
+                                  const std::vector<std::string> &said)
+{
+    std::set<std::string> wanted(said.begin(), said.end());
+    std::vector<std::string> found;
+    for (const std::string &v : volts)
+        if (wanted.count(v))
+            found.push_back(v);
+    return found;
+}
+
+// A viewer on yesterday's rows (cuts.csv.1) keeps the full file from being
+// renamed over it: the rows go on into the full file, the rename waits for
+// the viewer to let go, and the log does not stop.
+TEST_F(PluginArcLog, AReaderHoldingTheOlderFileLosesNoRowAndStopsNothing)
+{
+    std::string port = env("THC_PORT_PLUGIN"), log = testFile("viewed.csv"), old = log + ".1";
+    const std::string yesterday = earlierBlock(500);
+    writeFile(old, yesterday);
+    // Far above what this test adds after the rename, so that one rename is all.
+    const size_t limit = 100000;
+    writeFile(log, earlierBlock(limit - 100));
+    const long long full = fileSize(log);
+    ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", std::to_string(limit).c_str()));
+    nameProfile("viewed", iniNaming(log));
+    SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    thcHostShowSettings(defaultSettings());
+    // Reads, and lets others read and write, but not delete or rename.
+    HANDLE viewer = CreateFileA(old.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+
+    // Readings, the window looking on, until some went on into the full file
+    // (the count only guards against a hang).
+    std::vector<std::string> said;
+    int next = 1000;
+    auto readingsUntil = [&](const std::function<bool()> &done) {
+        for (int i = 0; !done(); ++i) {
+            ASSERT_LT(i, 1000) << "no write came";
+            ASSERT_TRUE(deviceSays(readings(next, 5, &said)));
+            next += 5;
+            windowTicks();
+            ASSERT_EQ(status().find(stoppedWords), std::string::npos) << status();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(readingsUntil([&] { return fileSize(log) > full; }));
+    EXPECT_EQ(fileSize(old), static_cast<long long>(yesterday.size()));
+
+    // Let go: readings until a write renamed the full file after all, then some more.
+    CloseHandle(viewer);
+    const long long held = fileSize(log);
+    ASSERT_NO_FATAL_FAILURE(readingsUntil([&] { return fileSize(old) >= held; }));
+    ASSERT_TRUE(deviceSays(readings(next, 5, &said)));
+    click(idDisconnect);
+    plugin.Update();
+
+    // Every reading once, in order: the older file's, then the new one's.
+    std::vector<std::string> older = fileLines(old), newer = fileLines(log);
+    ASSERT_FALSE(newer.empty());
+    EXPECT_EQ(newer.front(), header);
+    EXPECT_EQ(untimed(newer.back()), "#disconnect");
+    std::vector<std::string> volts = voltsIn(older), more = voltsIn(newer);
+    volts.insert(volts.end(), more.begin(), more.end());
+    EXPECT_EQ(onlySaid(volts, said), said);
+    plugin.StopPlug();
+}
+
+// An older file that cannot be replaced even with no one holding it is no
+// wait: the log stops, with the reason.
+TEST_F(PluginArcLog, AnOlderFileThatCannotBeReplacedStopsTheLog)
+{
+    // The test's driver made "<log>.1" immutable, which even Wine run as root
+    // cannot rename over.
+    std::string port = env("THC_PORT_PLUGIN"), log = env("THC_LOCKED_ROTATION");
+    ASSERT_FALSE(log.empty());
+    const size_t limit = 2500;
+    writeFile(log, earlierBlock(limit - 100));
+    ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", std::to_string(limit).c_str()));
+    nameProfile("fixed", iniNaming(log));
+    SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    thcHostShowSettings(defaultSettings());
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    // Readings until a write came (at most a second's; the count only guards).
+    std::vector<std::string> said;
+    for (int i = 0; status() != stoppedFor(ERROR_ACCESS_DENIED); ++i) {
+        ASSERT_LT(i, 100) << status();
+        ASSERT_TRUE(deviceSays(readings(1000 + 5 * i, 5, &said)));
+        windowTicks();
+    }
+    EXPECT_EQ(fileSize(log), static_cast<long long>(earlierBlock(limit - 100).size()));
     plugin.StopPlug();
 }
 
