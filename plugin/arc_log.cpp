@@ -175,6 +175,25 @@ void arcLogReading(double volts)
                               sizeof row));
 }
 
+// Writes all of `data` to the open file, or stops the log. A write that took
+// only part leaves no code of its own, so it stops the log as a write fault,
+// not with whatever an earlier call left behind. The rows of a failed write
+// are not kept: some of them may be in the file already.
+static bool writeAll(const char *data, DWORD size)
+{
+    DWORD written = 0;
+    if (!WriteFile(arcLog.file, data, size, &written, nullptr)) {
+        stopLog(GetLastError());
+        return false;
+    }
+    if (written != size) {
+        stopLog(ERROR_WRITE_FAULT);
+        return false;
+    }
+    arcLog.fileBytes += written;
+    return true;
+}
+
 // Whether another program has `path` open, a viewer or a spreadsheet: then
 // opening it shared with no one meets a sharing violation, whatever that
 // program lets others do.
@@ -231,14 +250,7 @@ static bool rotateIfFull()
     }
     if (!openFile())
         return false;
-    DWORD written = 0;
-    DWORD size = static_cast<DWORD>(strlen(arcLogHeader));
-    if (!WriteFile(arcLog.file, arcLogHeader, size, &written, nullptr) || written != size) {
-        stopLog(GetLastError());
-        return false;
-    }
-    arcLog.fileBytes += written;
-    return true;
+    return writeAll(arcLogHeader, static_cast<DWORD>(strlen(arcLogHeader)));
 }
 
 static void writePending()
@@ -247,14 +259,8 @@ static void writePending()
         return;
     // No flush: the system writes the file's cache out in its own time, and
     // Update never waits for the disk.
-    DWORD written = 0;
-    DWORD size = static_cast<DWORD>(arcLog.used);
-    if (!WriteFile(arcLog.file, arcLog.pending, size, &written, nullptr) || written != size) {
-        stopLog(GetLastError());
-        return;
-    }
-    arcLog.fileBytes += written;
-    arcLog.used = 0;
+    if (writeAll(arcLog.pending, static_cast<DWORD>(arcLog.used)))
+        arcLog.used = 0;
 }
 
 void arcLogAfterUpdate(const LinkFacts &link)

@@ -449,6 +449,98 @@ TEST_F(PluginArcLog, AnOlderFileThatCannotBeReplacedStopsTheLog)
     plugin.StopPlug();
 }
 
+// The volts of the whole readings among the rows, in order.
+std::vector<std::string> wholeReadings(const std::vector<std::string> &rows)
+{
+    const size_t columns = fieldsOf(header).size();
+    std::vector<std::string> volts;
+    for (const std::string &row : rows) {
+        std::vector<std::string> f = fieldsOf(row);
+        if (row != header && f.size() == columns)
+            volts.push_back(f[2]);
+    }
+    return volts;
+}
+
+// Every line of a log is a whole row (the header, an event, a reading with
+// the header's fields), but for one a failed write cut off: only just before
+// a header, as the next block starts on a line of its own.
+void expectWholeRows(const std::vector<std::string> &rows)
+{
+    const size_t columns = fieldsOf(header).size();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::string> f = fieldsOf(rows[i]);
+        bool event = f.size() == 3 && !f[2].empty() && f[2][0] == '#';
+        if (rows[i] != header && !event && f.size() != columns) {
+            EXPECT_TRUE(i + 1 < rows.size() && rows[i + 1] == header)
+                << "a cut row within a block: " << rows[i];
+        }
+    }
+}
+
+// A drive that fills while the log is open: the write that does not fit
+// stops the log with its reason, what went in stays, and no row comes twice,
+// also once the log runs again.
+TEST_F(PluginArcLog, AFailedWriteStopsTheLogAndWritesNoRowTwice)
+{
+    const struct {
+        unsigned long room; // bytes the drive takes before it is full
+        DWORD code;         // what the write that does not fit says; 0: done, for a part
+        DWORD shown;        // the code the status line gives
+    } cases[] = {
+        {0, ERROR_NETNAME_DELETED, ERROR_NETNAME_DELETED}, // the first write refused whole
+        {400, ERROR_DISK_FULL, ERROR_DISK_FULL},           // a write cut off after some rows
+        {400, 0, ERROR_WRITE_FAULT},                       // cut off, yet reported done
+    };
+    std::string port = env("THC_PORT_PLUGIN");
+    thcHostShowSettings(defaultSettings());
+    openDevice(env("THC_PORT_DEVICE"));
+    int next = 1000;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.shown);
+        std::string log = testFile("filling" + std::to_string(i) + ".csv");
+        spyFillDrive(log.c_str(), c.room, c.code);
+        nameProfile("filling", iniNaming(log));
+        ASSERT_TRUE(connectTo(port));
+        // Readings until a write did not fit (the count only guards).
+        std::vector<std::string> before, after, later;
+        for (int n = 0; spyWritesCutShort() == 0; ++n) {
+            ASSERT_LT(n, 1000) << "no write came";
+            ASSERT_TRUE(deviceSays(readings(next, 5, &before)));
+            next += 5;
+        }
+        windowTicks();
+        EXPECT_EQ(status(), stoppedFor(c.shown));
+        // Stopped: these readings are not logged.
+        ASSERT_TRUE(deviceSays(readings(next, 5, &after)));
+        next += 5;
+        // Room again and the profile named again: the log goes on in the same file.
+        spyFillDrive(nullptr, 0, 0);
+        nameProfile("filling", iniNaming(log));
+        ASSERT_TRUE(deviceSays(readings(next, 5, &later)));
+        next += 5;
+        click(idDisconnect);
+        plugin.Update();
+
+        // The readings that went in before the drive was full, each once, then
+        // those after the log ran again.
+        std::vector<std::string> rows = fileLines(log);
+        expectWholeRows(rows);
+        std::vector<std::string> volts = wholeReadings(rows);
+        ASSERT_GE(volts.size(), later.size());
+        size_t kept = volts.size() - later.size();
+        ASSERT_LE(kept, before.size());
+        if (c.room == 0) {
+            EXPECT_EQ(kept, 0u);
+        }
+        std::vector<std::string> expected(before.begin(), before.begin() + static_cast<long>(kept));
+        expected.insert(expected.end(), later.begin(), later.end());
+        EXPECT_EQ(volts, expected);
+    }
+    plugin.StopPlug();
+}
+
 TEST_F(PluginArcLog, ABlockAfterATornRowStartsOnALineOfItsOwn)
 {
     std::string log = testFile("torn.csv");
