@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "interface_map.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -126,19 +127,28 @@ TEST_F(PluginArcLog, RowsOfAScriptedExchangeInOrder)
     plugin.StopPlug();
     setlocale(LC_ALL, "C");
 
+    // A reading's row after its times: the volts, then the frame's part for
+    // the settings shown, made from the one list of columns (pinned byte for
+    // byte by the native tests), so that a column added there is expected here.
+    char sentPart[arcSentSize];
+    ASSERT_GT(formatArcSent(shown, sentPart, sizeof sentPart), 0);
+    auto reading = [&](const char *volts) { return volts + std::string(sentPart); };
     std::vector<std::string> rows = fileLines(log);
     std::vector<std::string> expected = {
-        header,
-        "#connect " + port,
-        "100.000,131,0.000,100.000,10.000,1,1,1,1,1",
-        "101.250,131,0.000,100.000,10.000,1,1,1,1,1",
-        "#disconnect",
-        header,
-        "#connect " + port,
-        "7.000,131,0.000,100.000,10.000,1,1,1,1,1",
-        "#disconnect",
+        header, "#connect " + port, reading("100.000"), reading("101.250"), "#disconnect",
+        header, "#connect " + port, reading("7.000"),   "#disconnect",
     };
     ASSERT_EQ(rows.size(), expected.size());
+    // The settings as the frame carried them, found by their columns' names.
+    const std::vector<std::string> names = fieldsOf(header), first = fieldsOf(rows[2]);
+    ASSERT_EQ(first.size(), names.size()) << rows[2];
+    const std::pair<std::string, std::string> asSent[] = {
+        {"setpoint", "131"}, {"velTHC", "0.000"}, {"velProbe", "100.000"}};
+    for (const auto &column : asSent) {
+        size_t at = std::find(names.begin(), names.end(), column.first) - names.begin();
+        ASSERT_LT(at, names.size()) << column.first;
+        EXPECT_EQ(first[at], column.second) << column.first;
+    }
     unsigned long lastMs = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i] == header) {
@@ -259,12 +269,14 @@ TEST_F(PluginArcLog, ARelativeNameLandsInTheHostsFolder)
     DeleteFileA(log.c_str());
 }
 
-// A log's earlier rows, one connection's block of `bytes` bytes or a little more.
+// A log's earlier rows, one connection's block of `bytes` bytes or a little
+// more: its readings in the columns the plug-in writes now.
 std::string earlierBlock(size_t bytes)
 {
     std::string text = header + "\n0,2026-12-17T11:00:00.000,#connect COM7\n";
-    const std::string row =
-        "5,2026-12-17T11:00:00.005,139.800,140,90.000,70.000,10.000,1,1,1,1,1\n";
+    char sentPart[arcSentSize], row[arcRowSize];
+    formatArcSent(defaultSettings(), sentPart, sizeof sentPart);
+    formatArcReading(5, "2026-12-17T11:00:00.005", 139.8, sentPart, row, sizeof row);
     while (text.size() < bytes)
         text += row;
     return text;
