@@ -250,7 +250,17 @@ static bool rotateIfFull()
     }
     if (!openFile())
         return false;
-    return writeAll(arcLogHeader, static_cast<DWORD>(strlen(arcLogHeader)));
+    // Rows that begin a block bring their own header; the line end that
+    // would part it from a torn row has nothing to part in a new file.
+    size_t headerLen = strlen(arcLogHeader);
+    size_t lineEnd = arcLog.used > 0 && arcLog.pending[0] == '\n' ? 1 : 0;
+    if (arcLog.used >= lineEnd + headerLen &&
+        memcmp(arcLog.pending + lineEnd, arcLogHeader, headerLen) == 0) {
+        memmove(arcLog.pending, arcLog.pending + lineEnd, arcLog.used - lineEnd);
+        arcLog.used -= lineEnd;
+        return true;
+    }
+    return writeAll(arcLogHeader, static_cast<DWORD>(headerLen));
 }
 
 static void writePending()

@@ -611,20 +611,29 @@ TEST_F(PluginArcLog, TheRealLimitIsTenMegabytes)
     const long long limit = 10ll * 1024 * 1024;
     const struct {
         long long below; // the earlier rows end this far below the limit, or a little closer
+        bool torn;       // their last row torn, as when the PC stopped
         bool renamed;
-    } cases[] = {{2000, false}, {100, true}};
+    } cases[] = {{2000, false, false}, {100, false, true}, {100, true, true}};
     std::string log = testFile("tenmb.csv"), old = log + ".1";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.below);
+        SCOPED_TRACE(c.torn);
         DeleteFileA(old.c_str());
         std::string earlier = earlierBlock(static_cast<size_t>(limit - c.below));
+        if (c.torn)
+            earlier += "412,2026-12-17T11:42:03.537,139.8";
         ASSERT_LE(static_cast<long long>(earlier.size()), limit);
         ASSERT_NO_FATAL_FAILURE(oneConnectionAfter(earlier, log, "tenmb"));
         plugin.StopPlug();
         long long grown = fileSize(log) - static_cast<long long>(earlier.size());
         if (c.renamed) {
             EXPECT_EQ(fileSize(old), static_cast<long long>(earlier.size()));
-            EXPECT_EQ(fileLines(log).front(), header);
+            // The new file begins with the block, its header once; the torn row
+            // stays where it was.
+            std::vector<std::string> rows = fileLines(log);
+            ASSERT_GE(rows.size(), 2u);
+            EXPECT_EQ(rows[0], header);
+            EXPECT_EQ(untimed(rows[1]), "#connect " + env("THC_PORT_PLUGIN"));
             EXPECT_LT(fileSize(log), 2000);
         } else {
             EXPECT_EQ(fileSize(old), -1);
