@@ -43,6 +43,17 @@ volatile LONG holder = 0;     // the thread whose opens are not held; 0: none he
 volatile LONG heldOpens = 0;  // opens waiting at the gate now
 enum { gateGuardMs = 60000 }; // a test that forgot to open the gate still ends
 
+// A drive that fills up under one file: its path, the handles the plug-in
+// opened to it, the bytes still free and what a write that does not fit says.
+struct FullDrive {
+    char path[MAX_PATH];
+    HANDLE handles[8];
+    unsigned long room;
+    DWORD code;
+    int cutShort; // writes that did not fit
+};
+FullDrive drive;
+
 void lockTable() { AcquireSRWLockExclusive(&tableLock); }
 void unlockTable() { ReleaseSRWLockExclusive(&tableLock); }
 
@@ -69,10 +80,20 @@ OpenHandle *rowOf(HANDLE h)
     return nullptr;
 }
 
+HANDLE *driveSlotOf(HANDLE h)
+{
+    for (HANDLE &d : drive.handles)
+        if (d == h)
+            return &d;
+    return nullptr;
+}
+
 void forget(HANDLE h)
 {
     while (OpenHandle *o = rowOf(h))
         *o = OpenHandle();
+    if (HANDLE *d = driveSlotOf(h))
+        *d = nullptr;
 }
 
 void noteOpen(HANDLE h, const char *name)
@@ -132,6 +153,9 @@ HANDLE WINAPI spyCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_
     forget(h);
     if (port)
         noteOpen(h, name + 4);
+    else if (drive.path[0] && lstrcmpiA(name, drive.path) == 0)
+        if (HANDLE *d = driveSlotOf(nullptr))
+            *d = h;
     unlockTable();
     SetLastError(code);
     return h;
@@ -178,10 +202,43 @@ BOOL WINAPI spyReadFile(HANDLE h, LPVOID data, DWORD size, LPDWORD got, LPOVERLA
     return ok;
 }
 
+// A write to the filling drive: what fits goes in, and the rest is refused.
+BOOL writeToFullDrive(HANDLE h, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    lockTable();
+    bool fits = size <= drive.room;
+    DWORD part = fits ? size : static_cast<DWORD>(drive.room);
+    DWORD code = drive.code;
+    if (!fits)
+        drive.cutShort++;
+    unlockTable();
+    DWORD put = 0;
+    BOOL ok = realWriteFile(h, data, part, &put, overlapped);
+    if (written)
+        *written = put;
+    lockTable();
+    drive.room -= put;
+    unlockTable();
+    if (!ok || fits || code == 0)
+        return ok;
+    SetLastError(code);
+    return FALSE;
+}
+
+bool onFullDrive(HANDLE h)
+{
+    lockTable();
+    bool on = drive.path[0] && h && driveSlotOf(h);
+    unlockTable();
+    return on;
+}
+
 BOOL WINAPI spyWriteFile(HANDLE h, LPCVOID data, DWORD size, LPDWORD written,
                          LPOVERLAPPED overlapped)
 {
     slowDown();
+    if (onFullDrive(h))
+        return writeToFullDrive(h, data, size, written, overlapped);
     BOOL ok = realWriteFile(h, data, size, written, overlapped);
     // A write cut short by its time-out still put its first bytes on the line.
     DWORD code = GetLastError();
@@ -207,6 +264,7 @@ bool spyOnSerial(HMODULE module)
     for (Opener &o : openers)
         o = Opener();
     unlockTable();
+    spyFillDrive(nullptr, 0, 0);
     return redirectImport(module, "CreateFileA", &spyCreateFileA, &realCreateFileA) &&
            redirectImport(module, "CloseHandle", &spyCloseHandle, &realCloseHandle) &&
            redirectImport(module, "SetCommState", &spySetCommState, &realSetCommState) &&
@@ -279,3 +337,22 @@ void spyHoldOpens(bool hold)
 }
 
 int spyHeldOpens() { return static_cast<int>(InterlockedCompareExchange(&heldOpens, 0, 0)); }
+
+void spyFillDrive(const char *path, unsigned long room, DWORD code)
+{
+    lockTable();
+    drive = FullDrive();
+    if (path)
+        lstrcpynA(drive.path, path, sizeof drive.path);
+    drive.room = room;
+    drive.code = code;
+    unlockTable();
+}
+
+int spyWritesCutShort()
+{
+    lockTable();
+    int n = drive.cutShort;
+    unlockTable();
+    return n;
+}

@@ -5,6 +5,7 @@
 // in flight). Under emulation a pty shows neither every line
 // setting nor the time-outs, so the tests read them here; the bytes it wrote
 // to each port tell a test exactly how much the device end has to come.
+// The same wrappers can make one file's drive fill up, for the cut log.
 #pragma once
 #include <windows.h>
 
@@ -42,3 +43,11 @@ int spyPortOpensBy(DWORD thread);
 // how many wait now. Ended by spyOnSerial.
 void spyHoldOpens(bool hold);
 int spyHeldOpens();
+// From now on the plug-in's writes to the file at `path`, through handles
+// it opens from now on, have `room` bytes left, as on a drive that fills: a
+// write that does not fit puts in what fits and fails with `code`, or with
+// code 0 reports success for the part (a short write). A null `path` ends
+// that; so does spyOnSerial.
+void spyFillDrive(const char *path, unsigned long room, DWORD code);
+// Writes to that file that did not fit, since spyFillDrive.
+int spyWritesCutShort();

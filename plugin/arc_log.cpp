@@ -184,34 +184,92 @@ void arcLogWarning(const char *what)
     addEvent(arcEventWarning, what);
 }
 
+// Writes all of `data` to the open file, or stops the log. A write that took
+// only part leaves no code of its own, so it stops the log as a write fault,
+// not with whatever an earlier call left behind. The rows of a failed write
+// are not kept: some of them may be in the file already.
+static bool writeAll(const char *data, DWORD size)
+{
+    DWORD written = 0;
+    if (!WriteFile(arcLog.file, data, size, &written, nullptr)) {
+        stopLog(GetLastError());
+        return false;
+    }
+    if (written != size) {
+        stopLog(ERROR_WRITE_FAULT);
+        return false;
+    }
+    arcLog.fileBytes += written;
+    return true;
+}
+
+// Whether another program has `path` open, a viewer or a spreadsheet: then
+// opening it shared with no one meets a sharing violation, whatever that
+// program lets others do.
+static bool openElsewhere(const char *path)
+{
+    HANDLE h =
+        CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return false;
+}
+
+enum RenameOutcome { renameDone, renameHeld, renameFailed };
+
+// The full file becomes "<file>.1", replacing the older one. While another
+// program holds either file Windows refuses: a sharing violation for the
+// file itself, access denied for the one it would replace; that waits for a
+// later write. The same refusals while neither is held (no right to replace
+// the older file) are a failure, with its code in *code.
+static RenameOutcome renameFull(DWORD *code)
+{
+    char old[arcLogPathSize + 2];
+    snprintf(old, sizeof old, "%s.1", arcLog.path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (MoveFileExA(arcLog.path, old, MOVEFILE_REPLACE_EXISTING))
+            return renameDone;
+        *code = GetLastError();
+        if (*code != ERROR_SHARING_VIOLATION && *code != ERROR_ACCESS_DENIED)
+            return renameFailed;
+        if (openElsewhere(arcLog.path) || openElsewhere(old))
+            return renameHeld;
+        // Neither is held now: the reader may have let go just then.
+    }
+    return renameFailed;
+}
+
 // A full file becomes "<file>.1" (one old file kept) and a new one starts,
 // with the header again so that it reads on its own. While a reader holds
-// the file (a viewer, a spreadsheet) the rename cannot be done: the rows go
-// on into the full file and the rename is tried again at the next write.
+// the file or the older one, the rows go on into the full file and the
+// rename is tried again at the next write.
 static bool rotateIfFull()
 {
     if (arcLog.fileBytes == 0 || arcLog.fileBytes + arcLog.used <= arcLog.maxBytes)
         return true;
     closeFile();
-    char old[arcLogPathSize + 2];
-    snprintf(old, sizeof old, "%s.1", arcLog.path);
-    if (!MoveFileExA(arcLog.path, old, MOVEFILE_REPLACE_EXISTING)) {
-        DWORD code = GetLastError();
-        if (code == ERROR_SHARING_VIOLATION)
-            return openFile();
+    DWORD code = 0;
+    RenameOutcome outcome = renameFull(&code);
+    if (outcome == renameHeld)
+        return openFile();
+    if (outcome == renameFailed) {
         stopLog(code);
         return false;
     }
     if (!openFile())
         return false;
-    DWORD written = 0;
-    DWORD size = static_cast<DWORD>(strlen(arcLogHeader));
-    if (!WriteFile(arcLog.file, arcLogHeader, size, &written, nullptr) || written != size) {
-        stopLog(GetLastError());
-        return false;
+    // Rows that begin a block bring their own header; the line end that
+    // would part it from a torn row has nothing to part in a new file.
+    size_t headerLen = strlen(arcLogHeader);
+    size_t lineEnd = arcLog.used > 0 && arcLog.pending[0] == '\n' ? 1 : 0;
+    if (arcLog.used >= lineEnd + headerLen &&
+        memcmp(arcLog.pending + lineEnd, arcLogHeader, headerLen) == 0) {
+        memmove(arcLog.pending, arcLog.pending + lineEnd, arcLog.used - lineEnd);
+        arcLog.used -= lineEnd;
+        return true;
     }
-    arcLog.fileBytes += written;
-    return true;
+    return writeAll(arcLogHeader, static_cast<DWORD>(headerLen));
 }
 
 static void writePending()
@@ -220,14 +278,8 @@ static void writePending()
         return;
     // No flush: the system writes the file's cache out in its own time, and
     // Update never waits for the disk.
-    DWORD written = 0;
-    DWORD size = static_cast<DWORD>(arcLog.used);
-    if (!WriteFile(arcLog.file, arcLog.pending, size, &written, nullptr) || written != size) {
-        stopLog(GetLastError());
-        return;
-    }
-    arcLog.fileBytes += written;
-    arcLog.used = 0;
+    if (writeAll(arcLog.pending, static_cast<DWORD>(arcLog.used)))
+        arcLog.used = 0;
 }
 
 void arcLogAfterUpdate(const LinkFacts &link)

@@ -1,14 +1,17 @@
 // The cut log (ArcLog=<file> in the settings file) on the shipped DLL: off
 // without the key, its rows for a scripted exchange, the renaming at the
-// size limit, and a file that cannot be written.
+// size limit, readers that hold it up, and a file that cannot be written.
 #include "arc_log_format.h"
 #include "fixture.h"
 #include "interface_map.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -52,6 +55,13 @@ const std::string header(arcLogHeader, strlen(arcLogHeader) - 1);
 std::string keyLine(const std::string &log) { return std::string(arcLogKey) + "=" + log; }
 
 std::string iniNaming(const std::string &log) { return "[THC-Config]\r\n" + keyLine(log) + "\r\n"; }
+
+// The status line's words for a stopped log, and the whole text for a code.
+const char stoppedWords[] = "Registro de arco detenido";
+std::string stoppedFor(unsigned long code)
+{
+    return std::string(stoppedWords) + " (codigo " + std::to_string(code) + ")";
+}
 
 void PluginArcLog::oneConnectionAfter(const std::string &earlier, const std::string &log,
                                       const std::string &ini)
@@ -117,19 +127,28 @@ TEST_F(PluginArcLog, RowsOfAScriptedExchangeInOrder)
     plugin.StopPlug();
     setlocale(LC_ALL, "C");
 
+    // A reading's row after its times: the volts, then the frame's part for
+    // the settings shown, made from the one list of columns (pinned byte for
+    // byte by the native tests), so that a column added there is expected here.
+    char sentPart[arcSentSize];
+    ASSERT_GT(formatArcSent(shown, sentPart, sizeof sentPart), 0);
+    auto reading = [&](const char *volts) { return volts + std::string(sentPart); };
     std::vector<std::string> rows = fileLines(log);
     std::vector<std::string> expected = {
-        header,
-        "#connect " + port,
-        "100.000,131,0.000,100.000,10.000,1,1,1,1,1",
-        "101.250,131,0.000,100.000,10.000,1,1,1,1,1",
-        "#disconnect",
-        header,
-        "#connect " + port,
-        "7.000,131,0.000,100.000,10.000,1,1,1,1,1",
-        "#disconnect",
+        header, "#connect " + port, reading("100.000"), reading("101.250"), "#disconnect",
+        header, "#connect " + port, reading("7.000"),   "#disconnect",
     };
     ASSERT_EQ(rows.size(), expected.size());
+    // The settings as the frame carried them, found by their columns' names.
+    const std::vector<std::string> names = fieldsOf(header), first = fieldsOf(rows[2]);
+    ASSERT_EQ(first.size(), names.size()) << rows[2];
+    const std::pair<std::string, std::string> asSent[] = {
+        {"setpoint", "131"}, {"velTHC", "0.000"}, {"velProbe", "100.000"}};
+    for (const auto &column : asSent) {
+        size_t at = std::find(names.begin(), names.end(), column.first) - names.begin();
+        ASSERT_LT(at, names.size()) << column.first;
+        EXPECT_EQ(first[at], column.second) << column.first;
+    }
     unsigned long lastMs = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i] == header) {
@@ -198,9 +217,9 @@ TEST_F(PluginArcLog, AFileThatCannotBeWrittenStopsTheLogNotTheLink)
     const struct {
         std::string log, why;
     } cases[] = {
-        {testFile("no such folder\\cuts.csv"), "Registro de arco detenido (codigo 3)"},
+        {testFile("no such folder\\cuts.csv"), stoppedFor(ERROR_PATH_NOT_FOUND)},
         // An immutable file, which even Wine run as root cannot open to write.
-        {env("THC_LOCKED_INI"), "Registro de arco detenido (codigo 5)"},
+        {env("THC_LOCKED_INI"), stoppedFor(ERROR_ACCESS_DENIED)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.log);
@@ -250,12 +269,14 @@ TEST_F(PluginArcLog, ARelativeNameLandsInTheHostsFolder)
     DeleteFileA(log.c_str());
 }
 
-// A log's earlier rows, one connection's block of `bytes` bytes or a little more.
+// A log's earlier rows, one connection's block of `bytes` bytes or a little
+// more: its readings in the columns the plug-in writes now.
 std::string earlierBlock(size_t bytes)
 {
     std::string text = header + "\n0,2026-12-17T11:00:00.000,#connect COM7\n";
-    const std::string row =
-        "5,2026-12-17T11:00:00.005,139.800,140,90.000,70.000,10.000,1,1,1,1,1\n";
+    char sentPart[arcSentSize], row[arcRowSize];
+    formatArcSent(defaultSettings(), sentPart, sizeof sentPart);
+    formatArcReading(5, "2026-12-17T11:00:00.005", 139.8, sentPart, row, sizeof row);
     while (text.size() < bytes)
         text += row;
     return text;
@@ -330,6 +351,208 @@ TEST_F(PluginArcLog, AReaderHoldingTheFullFileLosesNoRowAndStopsNothing)
     plugin.StopPlug();
 }
 
+// Lines for the device, one reading each: volts first, first + 1, ...
+// `count` of them, their volts as the rows give them added to *said.
+std::string readings(int first, int count, std::vector<std::string> *said)
+{
+    std::string lines;
+    for (int v = first; v < first + count; ++v) {
+        lines += "V:" + std::to_string(v) + "\n";
+        said->push_back(std::to_string(v) + ".000");
+    }
+    return lines;
+}
+
+// Those of `volts` that are among `said`, in order: `said` itself when every
+// reading is there, once.
+std::vector<std::string> onlySaid(const std::vector<std::string> &volts,
+                                  const std::vector<std::string> &said)
+{
+    std::set<std::string> wanted(said.begin(), said.end());
+    std::vector<std::string> found;
+    for (const std::string &v : volts)
+        if (wanted.count(v))
+            found.push_back(v);
+    return found;
+}
+
+// A viewer on yesterday's rows (cuts.csv.1) keeps the full file from being
+// renamed over it: the rows go on into the full file, the rename waits for
+// the viewer to let go, and the log does not stop.
+TEST_F(PluginArcLog, AReaderHoldingTheOlderFileLosesNoRowAndStopsNothing)
+{
+    std::string port = env("THC_PORT_PLUGIN"), log = testFile("viewed.csv"), old = log + ".1";
+    const std::string yesterday = earlierBlock(500);
+    writeFile(old, yesterday);
+    // Far above what this test adds after the rename, so that one rename is all.
+    const size_t limit = 100000;
+    writeFile(log, earlierBlock(limit - 100));
+    const long long full = fileSize(log);
+    ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", std::to_string(limit).c_str()));
+    nameProfile("viewed", iniNaming(log));
+    SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    thcHostShowSettings(defaultSettings());
+    // Reads, and lets others read and write, but not delete or rename.
+    HANDLE viewer = CreateFileA(old.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+
+    // Readings, the window looking on, until some went on into the full file
+    // (the count only guards against a hang).
+    std::vector<std::string> said;
+    int next = 1000;
+    auto readingsUntil = [&](const std::function<bool()> &done) {
+        for (int i = 0; !done(); ++i) {
+            ASSERT_LT(i, 1000) << "no write came";
+            ASSERT_TRUE(deviceSays(readings(next, 5, &said)));
+            next += 5;
+            windowTicks();
+            ASSERT_EQ(status().find(stoppedWords), std::string::npos) << status();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(readingsUntil([&] { return fileSize(log) > full; }));
+    EXPECT_EQ(fileSize(old), static_cast<long long>(yesterday.size()));
+
+    // Let go: readings until a write renamed the full file after all, then some more.
+    CloseHandle(viewer);
+    const long long held = fileSize(log);
+    ASSERT_NO_FATAL_FAILURE(readingsUntil([&] { return fileSize(old) >= held; }));
+    ASSERT_TRUE(deviceSays(readings(next, 5, &said)));
+    click(idDisconnect);
+    plugin.Update();
+
+    // Every reading once, in order: the older file's, then the new one's.
+    std::vector<std::string> older = fileLines(old), newer = fileLines(log);
+    ASSERT_FALSE(newer.empty());
+    EXPECT_EQ(newer.front(), header);
+    EXPECT_EQ(untimed(newer.back()), "#disconnect");
+    std::vector<std::string> volts = voltsIn(older), more = voltsIn(newer);
+    volts.insert(volts.end(), more.begin(), more.end());
+    EXPECT_EQ(onlySaid(volts, said), said);
+    plugin.StopPlug();
+}
+
+// An older file that cannot be replaced even with no one holding it is no
+// wait: the log stops, with the reason.
+TEST_F(PluginArcLog, AnOlderFileThatCannotBeReplacedStopsTheLog)
+{
+    // The test's driver made "<log>.1" immutable, which even Wine run as root
+    // cannot rename over.
+    std::string port = env("THC_PORT_PLUGIN"), log = env("THC_LOCKED_ROTATION");
+    ASSERT_FALSE(log.empty());
+    const size_t limit = 2500;
+    writeFile(log, earlierBlock(limit - 100));
+    ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", std::to_string(limit).c_str()));
+    nameProfile("fixed", iniNaming(log));
+    SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    thcHostShowSettings(defaultSettings());
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    // Readings until a write came (at most a second's; the count only guards).
+    std::vector<std::string> said;
+    for (int i = 0; status() != stoppedFor(ERROR_ACCESS_DENIED); ++i) {
+        ASSERT_LT(i, 100) << status();
+        ASSERT_TRUE(deviceSays(readings(1000 + 5 * i, 5, &said)));
+        windowTicks();
+    }
+    EXPECT_EQ(fileSize(log), static_cast<long long>(earlierBlock(limit - 100).size()));
+    plugin.StopPlug();
+}
+
+// The volts of the whole readings among the rows, in order.
+std::vector<std::string> wholeReadings(const std::vector<std::string> &rows)
+{
+    const size_t columns = fieldsOf(header).size();
+    std::vector<std::string> volts;
+    for (const std::string &row : rows) {
+        std::vector<std::string> f = fieldsOf(row);
+        if (row != header && f.size() == columns)
+            volts.push_back(f[2]);
+    }
+    return volts;
+}
+
+// Every line of a log is a whole row (the header, an event, a reading with
+// the header's fields), but for one a failed write cut off: only just before
+// a header, as the next block starts on a line of its own.
+void expectWholeRows(const std::vector<std::string> &rows)
+{
+    const size_t columns = fieldsOf(header).size();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::string> f = fieldsOf(rows[i]);
+        bool event = f.size() == 3 && !f[2].empty() && f[2][0] == '#';
+        if (rows[i] != header && !event && f.size() != columns) {
+            EXPECT_TRUE(i + 1 < rows.size() && rows[i + 1] == header)
+                << "a cut row within a block: " << rows[i];
+        }
+    }
+}
+
+// A drive that fills while the log is open: the write that does not fit
+// stops the log with its reason, what went in stays, and no row comes twice,
+// also once the log runs again.
+TEST_F(PluginArcLog, AFailedWriteStopsTheLogAndWritesNoRowTwice)
+{
+    const struct {
+        unsigned long room; // bytes the drive takes before it is full
+        DWORD code;         // what the write that does not fit says; 0: done, for a part
+        DWORD shown;        // the code the status line gives
+    } cases[] = {
+        {0, ERROR_NETNAME_DELETED, ERROR_NETNAME_DELETED}, // the first write refused whole
+        {400, ERROR_DISK_FULL, ERROR_DISK_FULL},           // a write cut off after some rows
+        {400, 0, ERROR_WRITE_FAULT},                       // cut off, yet reported done
+    };
+    std::string port = env("THC_PORT_PLUGIN");
+    thcHostShowSettings(defaultSettings());
+    openDevice(env("THC_PORT_DEVICE"));
+    int next = 1000;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.shown);
+        std::string log = testFile("filling" + std::to_string(i) + ".csv");
+        spyFillDrive(log.c_str(), c.room, c.code);
+        nameProfile("filling", iniNaming(log));
+        ASSERT_TRUE(connectTo(port));
+        // Readings until a write did not fit (the count only guards).
+        std::vector<std::string> before, after, later;
+        for (int n = 0; spyWritesCutShort() == 0; ++n) {
+            ASSERT_LT(n, 1000) << "no write came";
+            ASSERT_TRUE(deviceSays(readings(next, 5, &before)));
+            next += 5;
+        }
+        windowTicks();
+        EXPECT_EQ(status(), stoppedFor(c.shown));
+        // Stopped: these readings are not logged.
+        ASSERT_TRUE(deviceSays(readings(next, 5, &after)));
+        next += 5;
+        // Room again and the profile named again: the log goes on in the same file.
+        spyFillDrive(nullptr, 0, 0);
+        nameProfile("filling", iniNaming(log));
+        ASSERT_TRUE(deviceSays(readings(next, 5, &later)));
+        next += 5;
+        click(idDisconnect);
+        plugin.Update();
+
+        // The readings that went in before the drive was full, each once, then
+        // those after the log ran again.
+        std::vector<std::string> rows = fileLines(log);
+        expectWholeRows(rows);
+        std::vector<std::string> volts = wholeReadings(rows);
+        ASSERT_GE(volts.size(), later.size());
+        size_t kept = volts.size() - later.size();
+        ASSERT_LE(kept, before.size());
+        if (c.room == 0) {
+            EXPECT_EQ(kept, 0u);
+        }
+        std::vector<std::string> expected(before.begin(), before.begin() + static_cast<long>(kept));
+        expected.insert(expected.end(), later.begin(), later.end());
+        EXPECT_EQ(volts, expected);
+    }
+    plugin.StopPlug();
+}
+
 TEST_F(PluginArcLog, ABlockAfterATornRowStartsOnALineOfItsOwn)
 {
     std::string log = testFile("torn.csv");
@@ -388,20 +611,29 @@ TEST_F(PluginArcLog, TheRealLimitIsTenMegabytes)
     const long long limit = 10ll * 1024 * 1024;
     const struct {
         long long below; // the earlier rows end this far below the limit, or a little closer
+        bool torn;       // their last row torn, as when the PC stopped
         bool renamed;
-    } cases[] = {{2000, false}, {100, true}};
+    } cases[] = {{2000, false, false}, {100, false, true}, {100, true, true}};
     std::string log = testFile("tenmb.csv"), old = log + ".1";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.below);
+        SCOPED_TRACE(c.torn);
         DeleteFileA(old.c_str());
         std::string earlier = earlierBlock(static_cast<size_t>(limit - c.below));
+        if (c.torn)
+            earlier += "412,2026-12-17T11:42:03.537,139.8";
         ASSERT_LE(static_cast<long long>(earlier.size()), limit);
         ASSERT_NO_FATAL_FAILURE(oneConnectionAfter(earlier, log, "tenmb"));
         plugin.StopPlug();
         long long grown = fileSize(log) - static_cast<long long>(earlier.size());
         if (c.renamed) {
             EXPECT_EQ(fileSize(old), static_cast<long long>(earlier.size()));
-            EXPECT_EQ(fileLines(log).front(), header);
+            // The new file begins with the block, its header once; the torn row
+            // stays where it was.
+            std::vector<std::string> rows = fileLines(log);
+            ASSERT_GE(rows.size(), 2u);
+            EXPECT_EQ(rows[0], header);
+            EXPECT_EQ(untimed(rows[1]), "#connect " + env("THC_PORT_PLUGIN"));
             EXPECT_LT(fileSize(log), 2000);
         } else {
             EXPECT_EQ(fileSize(old), -1);

@@ -25,7 +25,7 @@ cleanup() {
     [ -s "$scratch/reset.pid" ] && kill "$(cat "$scratch/reset.pid")" 2>/dev/null || true
     rm -f "$dev/com21" "$dev/com22" "$dev/com23" "$dev/com24" "$dev/com25" "$dev/com26" "$dev/com256"
     rm -f "$dev/com27" "$dev/com28"
-    chattr -i "$scratch/locked.ini" 2>/dev/null || true
+    chattr -i "$scratch/locked.ini" "$scratch/fixed.csv.1" 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -101,6 +101,11 @@ pids+=($!)
 printf '[THC-Config]\r\nVSetpoint=120\r\n' >"$scratch/locked.ini"
 if chattr +i "$scratch/locked.ini" 2>/dev/null; then
     export THC_LOCKED_INI=$(winpath "$scratch/locked.ini")
+fi
+# A cut log whose older file, "<log>.1", cannot be renamed over, the same way.
+printf 'yesterday\r\n' >"$scratch/fixed.csv.1"
+if chattr +i "$scratch/fixed.csv.1" 2>/dev/null; then
+    export THC_LOCKED_ROTATION=$(winpath "$scratch/fixed.csv")
 fi
 
 export THC_PLUGIN_DLL=$(winpath "$dll")
