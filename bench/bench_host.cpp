@@ -39,6 +39,7 @@
 #include "line_settings.h"
 #include "link_window.h"
 #include "serial.h"
+#include "serial_spy.h"
 #include "soak.h"
 #include "testhost.h"
 
@@ -113,30 +114,40 @@ int runUpdates(const char *dll, const char *port, double seconds, bool silent, c
     return 0;
 }
 
-// The hold of every Update while the port is removed and brought back, those
-// of the outage (the status reads "Reconectando") apart; the link must be
-// back by the end.
+// The parts of an outage run, as the plug-in's own link marks them.
+enum RunPart { partBefore, partOutage, partAfter, partCount };
+const char *const partNames[partCount] = {"before", "outage", "after"};
+
+// The hold of every Update while the port is removed and brought back, by
+// part of the run: before the drop; the outage, from the Update in which the
+// plug-in closed its link up to and including the one that wrote the first
+// bytes (the CFG lines) on the next; after that. The spy on its serial calls
+// tells both, so the window's status, refreshed on a timer of its own, plays
+// no part. The link must be back by the end.
 int runOutage(const char *dll, const char *port, double seconds)
 {
     HostSession host;
     if (!openSession(dll, &host, nullptr, true))
         return 1;
+    if (!spyOnSerial(host.plugin.module) || !spyOnLinks(host.plugin.module))
+        return fail("cannot watch the plug-in's serial calls");
     if (!connectFromWindow(host.window, port))
         return fail("the port did not connect from the link window (is thcsim running on it?)");
     printf("ready\n");
     fflush(stdout);
-    HWND status = linkControl(host.window, ctlStatus);
-    std::vector<double> hold, outage;
+    std::vector<double> hold, holdIn[partCount];
     // Each Update's hold, when it came and in which part of the run, so that
     // the slowest can be told apart.
     struct Slow {
         double ms, at;
-        const char *part;
+        RunPart part;
     };
     std::vector<Slow> slow;
     int updates = static_cast<int>(seconds * 1000.0 / updatePeriodMs);
-    int reconnects = 0;
-    bool away = false;
+    int drops = 0, reconnects = 0;
+    double dropAt = -1, backAt = -1; // the first drop and return, s from the start
+    RunPart now = partBefore;
+    int started = spyLinksStarted(), closed = spyLinksClosed();
     double start = thcNowMs();
     double next = start;
     for (int i = 0; i < updates; i++) {
@@ -145,35 +156,45 @@ int runOutage(const char *dll, const char *port, double seconds)
         double a = thcNowMs();
         host.plugin.Update();
         double ms = thcNowMs() - a;
+        double at = (a - start) / 1000.0;
+        // Counted since the last Update: a link closed between two would
+        // belong to the next.
+        bool dropped = spyLinksClosed() > closed, linked = spyLinksStarted() > started;
+        closed = spyLinksClosed();
+        started = spyLinksStarted();
+        RunPart part = now;
+        if (dropped) {
+            part = now = partOutage;
+            if (!drops++)
+                dropAt = at;
+        } else if (now == partOutage && linked) {
+            now = partAfter; // this Update sent the CFG lines: still the outage's
+            if (!reconnects++)
+                backAt = at;
+        }
         hold.push_back(ms);
-        bool retrying = windowTextOf(status).compare(0, 12, "Reconectando") == 0;
-        if (retrying || away)
-            outage.push_back(ms); // the Update that reopens it counts too
-        if (away && !retrying)
-            ++reconnects;
-        const char *part = "before";
-        if (retrying || away)
-            part = "outage";
-        else if (reconnects)
-            part = "after";
-        slow.push_back({ms, (a - start) / 1000.0, part});
-        away = retrying;
+        holdIn[part].push_back(ms);
+        slow.push_back({ms, at, part});
     }
     std::sort(slow.begin(), slow.end(), [](const Slow &x, const Slow &y) { return x.ms > y.ms; });
     for (size_t i = 0; i < slow.size() && i < 5; i++)
-        printf("slow_%zu=%.3f ms at %.1f s, %s\n", i + 1, slow[i].ms, slow[i].at, slow[i].part);
-    std::string last = windowTextOf(status);
+        printf("slow_%zu=%.3f ms at %.1f s, %s\n", i + 1, slow[i].ms, slow[i].at,
+               partNames[slow[i].part]);
+    std::string last = windowTextOf(linkControl(host.window, ctlStatus));
     countSetDro();
     for (int i = 0; i < 20; i++) { // the device's voltage again, after the return
         host.plugin.Update();
         pumpUntil(thcNowMs() + updatePeriodMs);
     }
-    printf("updates=%d\noutage_updates=%d\nreconnects=%d\nlines_after=%d\nstatus_end=%s\n", updates,
-           static_cast<int>(outage.size()), reconnects, countSetDro(), last.c_str());
+    printf("updates=%d\ndrops=%d\nreconnects=%d\ndrop_at_s=%.1f\nback_at_s=%.1f\n", updates, drops,
+           reconnects, dropAt, backAt);
+    printf("lines_after=%d\nstatus_end=%s\n", countSetDro(), last.c_str());
     printf("hold_median_ms=%.3f\nhold_worst_ms=%.3f\n", percentile(hold, 0.5),
            percentile(hold, 1.0));
-    printf("outage_median_ms=%.3f\noutage_worst_ms=%.3f\n", percentile(outage, 0.5),
-           percentile(outage, 1.0));
+    for (int p = 0; p < partCount; p++)
+        printf("%s_updates=%d\n%s_median_ms=%.3f\n%s_worst_ms=%.3f\n", partNames[p],
+               static_cast<int>(holdIn[p].size()), partNames[p], percentile(holdIn[p], 0.5),
+               partNames[p], percentile(holdIn[p], 1.0));
     fflush(stdout);
     closeSession(&host);
     return 0;

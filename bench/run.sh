@@ -240,13 +240,19 @@ if [ "$outage" != 0 ]; then
     f="$logs/outage.txt"
     echo
     echo "AutoConectar on, $port removed for $outage s and brought back (thcsim at 50 lines/s):"
-    printf '%-22s | %8s %9s | %s\n' "" "median" "worst" "Updates"
-    printf '%-22s | %8s %9s | %s\n' "hold, whole run (ms)" "$(value hold_median_ms "$f")" \
+    echo "the outage runs from the Update in which the plug-in closed its link to the one that"
+    echo "sent the CFG lines on the next (as the host's spy on its serial calls sees them)"
+    printf '%-22s | %8s %9s | %s\n' "hold (ms)" "median" "worst" "Updates"
+    printf '%-22s | %8s %9s | %s\n' "whole run" "$(value hold_median_ms "$f")" \
         "$(value hold_worst_ms "$f")" "$(value updates "$f")"
-    printf '%-22s | %8s %9s | %s\n' "hold, outage (ms)" "$(value outage_median_ms "$f")" \
-        "$(value outage_worst_ms "$f")" "$(value outage_updates "$f")"
-    printf 'reconnections %s; status at the end "%s"; %s lines reached DRO 1000 in the 20 Updates after\n' \
-        "$(value reconnects "$f")" "$(value status_end "$f")" "$(value lines_after "$f")"
+    for part in before outage after; do
+        printf '%-22s | %8s %9s | %s\n' "$part" "$(value ${part}_median_ms "$f")" \
+            "$(value ${part}_worst_ms "$f")" "$(value ${part}_updates "$f")"
+    done
+    printf 'drops %s, the first at %s s; reconnections %s, the first at %s s; status at the end "%s"\n' \
+        "$(value drops "$f")" "$(value drop_at_s "$f")" "$(value reconnects "$f")" \
+        "$(value back_at_s "$f")" "$(value status_end "$f")"
+    printf '%s lines reached DRO 1000 in the 20 Updates after\n' "$(value lines_after "$f")"
     echo "the slowest Updates (seconds from the start; the port went at about 3 s):"
     sed -n 's/^slow_[0-9]*=/  /p' "$f" | tr -d '\r'
 fi

@@ -51,3 +51,17 @@ int spyHeldOpens();
 void spyFillDrive(const char *path, unsigned long room, DWORD code);
 // Writes to that file that did not fit, since spyFillDrive.
 int spyWritesCutShort();
+
+// The plug-in's links as they come and go, for a host that must tell where
+// one ended and the next began: a COM handle the plug-in puts bytes on is a
+// link (the port list's probes, and a port an attempt gives back, are never
+// written to), so each connection counts once, with its first bytes (the CFG
+// lines), and the close of such a handle ends it (a failed or short write, a
+// failed read or queue query, a Desconectar, the stop). Installs wrappers in
+// front of spyOnSerial's: call it once per load, after that; false when an
+// import is missing. Clears the counts.
+bool spyOnLinks(HMODULE module);
+// Links started since spyOnLinks: COM handles the plug-in wrote bytes to.
+int spyLinksStarted();
+// Of those, how many it closed.
+int spyLinksClosed();
