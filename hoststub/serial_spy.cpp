@@ -353,77 +353,80 @@ int spyWritesCutShort()
 {
     lockTable();
     int n = drive.cutShort;
+    unlockTable();
+    return n;
+}
 
-    namespace {
+namespace {
 
-    // The links open now (COM handles written to and not yet closed), and the
-    // counts since spyOnLinks; kept under the table's lock.
-    HANDLE openLinks[16];
-    int linksStarted = 0;
-    int linksClosed = 0;
-    WriteFileFn writeBehindLinks; // what the plug-in called before spyOnLinks
-    CloseHandleFn closeBehindLinks;
+// The links open now (COM handles written to and not yet closed), and the
+// counts since spyOnLinks; kept under the table's lock.
+HANDLE openLinks[16];
+int linksStarted = 0;
+int linksClosed = 0;
+WriteFileFn writeBehindLinks; // what the plug-in called before spyOnLinks
+CloseHandleFn closeBehindLinks;
 
-    HANDLE *linkSlotOf(HANDLE h)
-    {
-        for (HANDLE &l : openLinks)
-            if (l == h)
-                return &l;
-        return nullptr;
-    }
+HANDLE *linkSlotOf(HANDLE h)
+{
+    for (HANDLE &l : openLinks)
+        if (l == h)
+            return &l;
+    return nullptr;
+}
 
-    BOOL WINAPI linkWriteFile(HANDLE h, LPCVOID data, DWORD size, LPDWORD written,
-                              LPOVERLAPPED overlapped)
-    {
-        BOOL ok = writeBehindLinks(h, data, size, written, overlapped);
-        DWORD code = GetLastError();
-        lockTable();
-        if (written && *written && rowOf(h) && !linkSlotOf(h))
-            if (HANDLE *slot = linkSlotOf(INVALID_HANDLE_VALUE)) {
-                *slot = h;
-                ++linksStarted;
-            }
-        unlockTable();
-        SetLastError(code);
-        return ok;
-    }
-
-    BOOL WINAPI linkCloseHandle(HANDLE h)
-    {
-        lockTable();
-        if (HANDLE *l = linkSlotOf(h)) {
-            *l = INVALID_HANDLE_VALUE;
-            ++linksClosed;
+BOOL WINAPI linkWriteFile(HANDLE h, LPCVOID data, DWORD size, LPDWORD written,
+                          LPOVERLAPPED overlapped)
+{
+    BOOL ok = writeBehindLinks(h, data, size, written, overlapped);
+    DWORD code = GetLastError();
+    lockTable();
+    if (written && *written && rowOf(h) && !linkSlotOf(h))
+        if (HANDLE *slot = linkSlotOf(INVALID_HANDLE_VALUE)) {
+            *slot = h;
+            ++linksStarted;
         }
-        unlockTable();
-        return closeBehindLinks(h);
-    }
+    unlockTable();
+    SetLastError(code);
+    return ok;
+}
 
-    } // namespace
-
-    bool spyOnLinks(HMODULE module)
-    {
-        lockTable();
-        for (HANDLE &l : openLinks)
-            l = INVALID_HANDLE_VALUE;
-        linksStarted = linksClosed = 0;
-        unlockTable();
-        return redirectImport(module, "WriteFile", &linkWriteFile, &writeBehindLinks) &&
-               redirectImport(module, "CloseHandle", &linkCloseHandle, &closeBehindLinks);
+BOOL WINAPI linkCloseHandle(HANDLE h)
+{
+    lockTable();
+    if (HANDLE *l = linkSlotOf(h)) {
+        *l = INVALID_HANDLE_VALUE;
+        ++linksClosed;
     }
+    unlockTable();
+    return closeBehindLinks(h);
+}
 
-    int spyLinksStarted()
-    {
-        lockTable();
-        int n = linksStarted;
-        unlockTable();
-        return n;
-    }
+} // namespace
 
-    int spyLinksClosed()
-    {
-        lockTable();
-        int n = linksClosed;
-        unlockTable();
-        return n;
-    }
+bool spyOnLinks(HMODULE module)
+{
+    lockTable();
+    for (HANDLE &l : openLinks)
+        l = INVALID_HANDLE_VALUE;
+    linksStarted = linksClosed = 0;
+    unlockTable();
+    return redirectImport(module, "WriteFile", &linkWriteFile, &writeBehindLinks) &&
+           redirectImport(module, "CloseHandle", &linkCloseHandle, &closeBehindLinks);
+}
+
+int spyLinksStarted()
+{
+    lockTable();
+    int n = linksStarted;
+    unlockTable();
+    return n;
+}
+
+int spyLinksClosed()
+{
+    lockTable();
+    int n = linksClosed;
+    unlockTable();
+    return n;
+}
