@@ -211,8 +211,8 @@ kit_demo() {
     steps/mm (500 unless its INI says otherwise); periods = step periods for the THC, probe and
     minimum THC speeds (DROs $droVelThc, $droVelProbe, $droVelMinThc, in %); enables = LEDs $ledProbe probe, $ledArranca arranca,
     $ledTransfer transfer, $ledReturn return, $ledThc THC. DRO $droArcVoltage = the arc voltage the plug-in hands the host.
-    The values come from the profile's saved user DROs, which date from an older plug-in and use
-    other scales: DRO $droStartDelay = 500 reaches the device as 500 s, speeds above 100 % as period 100.
+    The values come from the profile's saved user DROs: the plug-in's own defaults (0.5 s, 7 mm,
+    90 %, 70 %, 10 %) and the profile's setpoint, as a fresh install's first frame carries them.
 EOF
     local t
     for t in $(seq "$demo_seconds"); do

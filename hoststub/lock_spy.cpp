@@ -24,6 +24,7 @@ struct ThreadLocks {
     PSRWLOCK last; // the last lock it took
     bool nested;   // it took a lock inside the one it holds now
     int nestingsEnded;
+    PSRWLOCK waiting; // the lock it asked for and has not got yet
 };
 ThreadLocks threads[32];
 
@@ -33,6 +34,10 @@ volatile LONG orderReports = 0;
 DWORD armedThread = 0;
 void (*armedBefore)(void *) = nullptr;
 void *armedContext = nullptr;
+
+DWORD afterReleaseSpared = 0; // the thread the pause after a release spares
+void (*armedAfterRelease)(void *) = nullptr;
+void *afterReleaseContext = nullptr;
 
 ThreadLocks *rowOf(DWORD thread)
 {
@@ -65,12 +70,15 @@ void WINAPI spyAcquire(PSRWLOCK lock)
         context = armedContext;
         armedBefore = nullptr;
     }
+    if (t)
+        t->waiting = lock;
     LeaveCriticalSection(&tableLock);
     if (before)
         before(context);
     realAcquire(lock);
     EnterCriticalSection(&tableLock);
     if (t) {
+        t->waiting = nullptr;
         if (t->depth < 4)
             t->held[t->depth++] = lock;
         t->last = lock;
@@ -80,8 +88,15 @@ void WINAPI spyAcquire(PSRWLOCK lock)
 
 void WINAPI spyRelease(PSRWLOCK lock)
 {
+    void (*after)(void *) = nullptr;
+    void *context = nullptr;
     EnterCriticalSection(&tableLock);
     ThreadLocks *t = rowOf(GetCurrentThreadId());
+    if (armedAfterRelease && t && t->thread != afterReleaseSpared) {
+        after = armedAfterRelease;
+        context = afterReleaseContext;
+        armedAfterRelease = nullptr;
+    }
     if (t && t->depth > 0) {
         t->depth--;
         if (t->depth == 0 && t->nested) {
@@ -91,6 +106,8 @@ void WINAPI spyRelease(PSRWLOCK lock)
     }
     LeaveCriticalSection(&tableLock);
     realRelease(lock);
+    if (after)
+        after(context); // what it held besides is still held
 }
 
 void WINAPI spyDebugText(LPCSTR text)
@@ -114,6 +131,7 @@ bool spyOnLocks(HMODULE module)
     outerLock = innerLock = nullptr;
     orderReports = 0;
     armedBefore = nullptr;
+    armedAfterRelease = nullptr;
     LeaveCriticalSection(&tableLock);
     return redirectImport(module, "AcquireSRWLockExclusive", &spyAcquire, &realAcquire) &&
            redirectImport(module, "ReleaseSRWLockExclusive", &spyRelease, &realRelease) &&
@@ -154,4 +172,24 @@ void spyBeforeInnerAfterOuter(DWORD thread, void (*before)(void *), void *contex
     if (ThreadLocks *t = rowOf(thread))
         t->last = nullptr; // only what it takes from now on counts
     LeaveCriticalSection(&tableLock);
+}
+
+void spyAfterReleaseElsewhere(void (*after)(void *), void *context)
+{
+    EnterCriticalSection(&tableLock);
+    afterReleaseSpared = GetCurrentThreadId();
+    afterReleaseContext = context;
+    armedAfterRelease = after;
+    LeaveCriticalSection(&tableLock);
+}
+
+bool spyWaitsForLock(DWORD thread)
+{
+    EnterCriticalSection(&tableLock);
+    bool waits = false;
+    for (const ThreadLocks &t : threads)
+        if (t.thread == thread && t.waiting)
+            waits = true;
+    LeaveCriticalSection(&tableLock);
+    return waits;
 }

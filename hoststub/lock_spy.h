@@ -21,3 +21,9 @@ int spyNestingsEndedElsewhere();
 // The next time `thread` takes the inner lock with the outer one the last
 // it took before, `before(context)` runs first, on that thread. Once.
 void spyBeforeInnerAfterOuter(DWORD thread, void (*before)(void *), void *context);
+// The next time a thread other than the caller's lets go of one of the
+// plug-in's locks, `after(context)` runs on it, before it goes on, with
+// whatever else it holds still held. Once.
+void spyAfterReleaseElsewhere(void (*after)(void *), void *context);
+// Whether `thread` waits now to take one of the plug-in's locks.
+bool spyWaitsForLock(DWORD thread);

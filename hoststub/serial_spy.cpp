@@ -3,6 +3,7 @@
 #include "import_hook.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,7 @@ PortRecord ports[64];
 struct OpenHandle {
     HANDLE h; // INVALID_HANDLE_VALUE: a free row
     PortRecord *port;
+    DWORD thread; // the thread that opened it
 };
 OpenHandle handles[64];
 
@@ -36,6 +38,14 @@ struct Opener {
     int opens;
 };
 Opener openers[16];
+
+// Every try to open a COM port (opened or not): which thread, and when.
+struct PortTry {
+    DWORD thread;
+    DWORD tick;
+};
+PortTry tries[1024];
+int tryCount = 0;
 
 // Opens held back: every thread's but the holder's waits at the gate.
 HANDLE gate = nullptr;        // manual-reset: set while opens go through
@@ -103,6 +113,7 @@ void noteOpen(HANDLE h, const char *name)
         if (!o.port) {
             o.h = h;
             o.port = p;
+            o.thread = GetCurrentThreadId();
             break;
         }
     DWORD self = GetCurrentThreadId();
@@ -143,8 +154,14 @@ HANDLE WINAPI spyCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_
 {
     const char prefix[] = "\\\\.\\COM";
     bool port = name && strncmp(name, prefix, sizeof prefix - 1) == 0;
-    if (port)
+    if (port) {
+        // Noted as it begins, a held one too.
+        lockTable();
+        if (tryCount < static_cast<int>(sizeof tries / sizeof tries[0]))
+            tries[tryCount++] = {GetCurrentThreadId(), GetTickCount()};
+        unlockTable();
         waitAtGate();
+    }
     HANDLE h = realCreateFileA(name, access, share, sa, disposition, flags, templ);
     if (h == INVALID_HANDLE_VALUE)
         return h;
@@ -263,6 +280,7 @@ bool spyOnSerial(HMODULE module)
         o = OpenHandle();
     for (Opener &o : openers)
         o = Opener();
+    tryCount = 0;
     unlockTable();
     spyFillDrive(nullptr, 0, 0);
     return redirectImport(module, "CreateFileA", &spyCreateFileA, &realCreateFileA) &&
@@ -429,4 +447,27 @@ int spyLinksClosed()
     int n = linksClosed;
     unlockTable();
     return n;
+}
+
+std::vector<DWORD> spyPortTriesElsewhere()
+{
+    DWORD self = GetCurrentThreadId();
+    std::vector<DWORD> ticks;
+    lockTable();
+    for (int i = 0; i < tryCount; ++i)
+        if (tries[i].thread != self)
+            ticks.push_back(tries[i].tick);
+    unlockTable();
+    return ticks;
+}
+
+HANDLE spyPortOpenedBy(DWORD thread)
+{
+    HANDLE found = INVALID_HANDLE_VALUE;
+    lockTable();
+    for (const OpenHandle &o : handles)
+        if (o.port && o.thread == thread)
+            found = o.h;
+    unlockTable();
+    return found;
 }

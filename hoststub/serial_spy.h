@@ -9,6 +9,8 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
 struct SerialSpy {
     int commStates;            // SetCommState calls
     DCB lastState;             // what the last one asked for
@@ -65,3 +67,10 @@ bool spyOnLinks(HMODULE module);
 int spyLinksStarted();
 // Of those, how many it closed.
 int spyLinksClosed();
+
+// When threads other than the caller's began to open a COM port (GetTickCount,
+// in order; opened or not) since spyOnSerial: the link's attempts.
+std::vector<DWORD> spyPortTriesElsewhere();
+// The COM handle `thread` opened that is open now (the last one), or
+// INVALID_HANDLE_VALUE.
+HANDLE spyPortOpenedBy(DWORD thread);

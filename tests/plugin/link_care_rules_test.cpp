@@ -88,15 +88,20 @@ TEST(PluginLinkCareRules, ValuesThatCannotBeUsedAreTold)
     }
 }
 
-TEST(PluginLinkCareRules, AttemptsAboutOnceASecondAcrossTheTickWrap)
+// The interval the README gives, "about once a second": pinned on purpose.
+TEST(PluginLinkCareRules, AttemptsAboutOnceASecond) { EXPECT_EQ(reconnectEveryMs, 1000); }
+
+TEST(PluginLinkCareRules, AttemptsAnIntervalApartAcrossTheTickWrap)
 {
-    EXPECT_EQ(reconnectWaitMs(1000, 1000), 1000u);
-    EXPECT_EQ(reconnectWaitMs(1999, 1000), 1u);
-    EXPECT_EQ(reconnectWaitMs(2000, 1000), 0u);
-    EXPECT_EQ(reconnectWaitMs(50000, 1000), 0u);
+    const std::uint32_t every = reconnectEveryMs, t = 5000;
+    EXPECT_EQ(reconnectWaitMs(t, t), every);
+    EXPECT_EQ(reconnectWaitMs(t + every - 1, t), 1u);
+    EXPECT_EQ(reconnectWaitMs(t + every, t), 0u);
+    EXPECT_EQ(reconnectWaitMs(t + 50 * every, t), 0u);
     // GetTickCount wraps after 49 days: the difference still counts.
-    EXPECT_EQ(reconnectWaitMs(100, 0xFFFFFF00ul), 1000u - 0x164u);
-    EXPECT_EQ(reconnectWaitMs(0x400, 0xFFFFFF00ul), 0u);
+    const std::uint32_t late = 0xFFFFFF00u;
+    EXPECT_EQ(reconnectWaitMs(100, late), every - 0x164u);
+    EXPECT_EQ(reconnectWaitMs(late + every, late), 0u);
 
     EXPECT_FALSE(silenceDue(5000, 1000, 0)) << "off";
     EXPECT_FALSE(silenceDue(2999, 1000, 2000));

@@ -80,6 +80,15 @@ bool waitFor(const std::function<bool()> &done, bool pump)
     return true;
 }
 
+void pumpFor(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        thcPumpMessages(0);
+        Sleep(5);
+    }
+}
+
 void PluginHost::SetUp()
 {
     thcHostReset();

@@ -95,3 +95,6 @@ std::string windowText(HWND window);
 // messages with `pump`: until `done` holds, or false after a minute (a guard
 // against a hang, far beyond any wait on a loaded machine).
 bool waitFor(const std::function<bool()> &done, bool pump = false);
+// Takes this thread's messages for `ms`: the time something that must not
+// happen would need to show.
+void pumpFor(DWORD ms);

@@ -111,9 +111,15 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
     std::string ini = nameProfile("care", autoConnectIni(port));
     openDevice(env("THC_PORT_RESET_DEVICE"));
     plugin.InitControl();
+    // No attempt may begin before the host has started the plug-in; one
+    // begun would reach the spy within an interval, and is counted as it
+    // begins, not when its port is open.
+    spyHoldOpens(true);
     for (int i = 0; i < 3; ++i)
         plugin.Update();
-    EXPECT_EQ(spyPortOpensBy(0), 0) << "opened before the host had started the plug-in";
+    pumpFor(reconnectEveryMs);
+    EXPECT_TRUE(spyPortTriesElsewhere().empty()) << "an attempt began before the host started";
+    spyHoldOpens(false);
     plugin.PostInitControl();
     // The first Update starts the attempt; the port opens on a thread of its
     // own, and an Update after that sends the configuration.
@@ -150,13 +156,13 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
                 status() == "Reconectando " + port + " (fallo al leer)")
         << status();
 
-    // Updates go on while it is gone, several attempts' worth (at least 2.5 s
-    // and three Updates, however slow the machine). How long each takes is
-    // the benchmark's to measure; it is only printed here.
+    // Updates go on while it is gone, several attempts' worth (at least two
+    // and a half intervals and three Updates, however slow the machine). How
+    // long each takes is the benchmark's to measure; it is only printed here.
     DWORD start = GetTickCount();
     int updates = 0;
     double slowest = 0;
-    while (updates < 3 || GetTickCount() - start < 2500) {
+    while (updates < 3 || GetTickCount() - start < 5 * reconnectEveryMs / 2) {
         double before = thcNowMs();
         plugin.Update();
         slowest = std::max(slowest, thcNowMs() - before);
@@ -164,7 +170,8 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
         thcPumpMessages(0);
         Sleep(1);
     }
-    printf("%d Updates in 2.5 s with the port gone, the slowest %.2f ms\n", updates, slowest);
+    printf("%d Updates in %.1f s with the port gone, the slowest %.2f ms\n", updates,
+           (GetTickCount() - start) / 1000.0, slowest);
     EXPECT_EQ(spyOpenPort(), INVALID_HANDLE_VALUE);
 
     // Back under the same name: the next attempt opens it, with the
@@ -188,12 +195,14 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
     EXPECT_EQ(status(), "Desconectado");
     resetPair("THC_REPLUG_TRIGGER");
     dropUnsent();
+    const size_t triesBefore = spyPortTriesElsewhere().size();
     start = GetTickCount();
-    while (GetTickCount() - start < 2500) {
+    while (GetTickCount() - start < 5 * reconnectEveryMs / 2) { // attempts' worth
         plugin.Update();
         thcPumpMessages(0);
         Sleep(5);
     }
+    EXPECT_EQ(spyPortTriesElsewhere().size(), triesBefore) << "an attempt after Desconectar";
     EXPECT_EQ(spyOpenPort(), INVALID_HANDLE_VALUE) << "opened after Desconectar";
     windowTicks();
     EXPECT_EQ(status(), "Desconectado");
@@ -271,11 +280,12 @@ TEST_F(PluginLinkCare, WithoutTheKeysOrWithBadValuesNothingOpensAtStart)
         std::string ini = nameProfile(stem, "[THC-Config]\r\n" + keys);
         plugin.PostInitControl();
         DWORD start = GetTickCount();
-        while (GetTickCount() - start < 1200) { // past the first retry
+        while (GetTickCount() - start < reconnectEveryMs + reconnectEveryMs / 5) { // past a retry
             plugin.Update();
             Sleep(5);
         }
         EXPECT_EQ(spyOpenPort(), INVALID_HANDLE_VALUE) << keys;
+        EXPECT_TRUE(spyPortTriesElsewhere().empty()) << keys;
         plugin.Config();
         windowTicks();
         EXPECT_EQ(status(), told) << keys;
@@ -447,11 +457,12 @@ TEST_F(PluginLinkCare, AConectarBeforeTheFirstUpdateIsKept)
     EXPECT_EQ(status(), "OK - " + port);
     EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame));
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < 1500) { // past when an attempt would come
+    while (GetTickCount() - start < 3 * reconnectEveryMs / 2) { // past when an attempt would come
         plugin.Update();
         Sleep(5);
     }
     EXPECT_EQ(spyPortOpensBy(0), opensHere) << "an attempt opened the port beside the link";
+    EXPECT_TRUE(spyPortTriesElsewhere().empty()) << "an attempt began beside the link";
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
 }
@@ -668,6 +679,136 @@ TEST_F(PluginLinkCare, KeysThatCannotBeUsedAreSaidAtStart)
         },
         600))
         << "SinDatos=0,3 was not read as 0.3 s";
+}
+
+// After a drop the first attempt comes an interval later, not at once, and
+// each next one an interval after the last: read off when the attempts began.
+TEST_F(PluginLinkCare, AttemptsComeAnIntervalApartFromTheDrop)
+{
+    std::string port = env("THC_PORT_RESET");
+    thcHostShowSettings(defaultSettings());
+    nameProfile("careinterval", autoConnectIni(port));
+    ASSERT_TRUE(spyOnLinks(plugin.module));
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugin.PostInitControl();
+    ASSERT_TRUE(opensAndStarts(port));
+    const size_t atStart = spyPortTriesElsewhere().size();
+    resetPair("THC_UNPLUG_TRIGGER");
+    deviceClose(&device);
+    DWORD dropBegan = 0;
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            DWORD before = GetTickCount();
+            plugin.Update();
+            dropBegan = before;
+            return spyLinksClosed() > 0;
+        },
+        1000));
+    // Three attempts, each an interval's wait: counted in Updates, the limit
+    // a guard ten times that and more.
+    std::vector<DWORD> tries;
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            Sleep(5);
+            tries = spyPortTriesElsewhere();
+            return tries.size() >= atStart + 3;
+        },
+        6000))
+        << tries.size() - atStart << " attempts";
+    DWORD last = dropBegan;
+    for (size_t i = atStart; i < atStart + 3; ++i) {
+        EXPECT_GE(tries[i] - last, static_cast<DWORD>(reconnectEveryMs))
+            << "attempt " << i - atStart + 1 << " came " << tries[i] - last << " ms after "
+            << (i == atStart ? "the drop" : "the one before");
+        last = tries[i];
+    }
+    resetPair("THC_REPLUG_TRIGGER");
+}
+
+// Conectar while an attempt is held past the operator's wait, then the link
+// drops again: when the attempt goes on at last, it belongs to a retrying the
+// operator ended and is not kept; the retrying of the new drop opens anew.
+TEST_F(PluginLinkCare, AnAttemptTheOperatorOvertookIsNotKeptByALaterRetrying)
+{
+    std::string port = env("THC_PORT_RESET");
+    thcHostShowSettings(defaultSettings());
+    nameProfile("careovertaken", autoConnectIni(port));
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugin.PostInitControl();
+    ASSERT_TRUE(opensAndStarts(port));
+    plugin.Config();
+    ASSERT_TRUE(selectPort(port));
+    auto dropAndWaitForRetrying = [&] {
+        resetPair("THC_UNPLUG_TRIGGER");
+        deviceClose(&device);
+        return updateUntil(
+            [&] {
+                windowTicks();
+                return startsWith(status(), "Reconectando " + port);
+            },
+            1000);
+    };
+    ASSERT_TRUE(dropAndWaitForRetrying()) << status();
+    resetPair("THC_REPLUG_TRIGGER");
+    dropUnsent();
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    spyHoldOpens(true);
+    ASSERT_TRUE(attemptHeld());
+    click(idConnect); // waits for the held attempt, then opens the port itself
+    ASSERT_TRUE(startsWith(status(), "OK - " + port)) << status();
+    ASSERT_TRUE(dropAndWaitForRetrying()) << status();
+    resetPair("THC_REPLUG_TRIGGER");
+    dropUnsent();
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    spyHoldOpens(false);
+    ASSERT_TRUE(waitFor([] { return spyOpenPorts() == 0; }, true))
+        << "the overtaken attempt's port was kept";
+    ASSERT_TRUE(opensAndStarts(port)) << "the new retrying";
+    windowTicks();
+    EXPECT_EQ(status(), "OK - " + port);
+}
+
+// The attempt is paused inside its keep step (its port taken, the link not
+// yet let go) while the operator presses Conectar: the operator's open waits
+// for the link, then replaces the attempt's connection. One port stays open,
+// the operator's.
+TEST_F(PluginLinkCare, TheOperatorsConectarWaitsForAnAttemptBeingKept)
+{
+    std::string port = env("THC_PORT_RESET");
+    thcHostShowSettings(defaultSettings());
+    nameProfile("carekeeping", autoConnectIni(port));
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugin.Config(); // its port list opens every port, on this thread
+    ASSERT_TRUE(selectPort(port));
+    struct Pause {
+        DWORD operatorThread;
+        volatile LONG entered, clicked;
+    } pause = {GetCurrentThreadId(), 0, 0};
+    spyAfterReleaseElsewhere(
+        [](void *context) {
+            Pause *p = static_cast<Pause *>(context);
+            InterlockedExchange(&p->entered, 1);
+            // Until the operator's open waits for the link, or is done.
+            waitFor([&] { return spyWaitsForLock(p->operatorThread) || p->clicked; });
+        },
+        &pause);
+    plugin.PostInitControl();
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            Sleep(5);
+            return pause.entered != 0;
+        },
+        100000))
+        << "no attempt came to its keep step";
+    click(idConnect);
+    // The attempt's port was open before it paused: a second connection
+    // beside the operator's would show at once.
+    EXPECT_EQ(spyOpenPorts(), 1);
+    InterlockedExchange(&pause.clicked, 1);
+    EXPECT_EQ(spyOpenPort(), spyPortOpenedBy(GetCurrentThreadId()))
+        << "the link holds the attempt's handle, not the operator's";
+    plugin.Update();
+    EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame)) << "the operator's connection";
 }
 
 } // namespace
