@@ -25,8 +25,10 @@ struct Telemetry {
 Telemetry telemetry = {};
 
 // The values sent that lay out of their range, as the cut log last noted
-// them: a note is made once per value, not per frame. Update's thread only.
+// them: a note is made once per value and connection, not per frame, so that
+// each connection's block tells its own. Update's thread only.
 struct RangeNotes {
+    unsigned long connection;
     bool out[valueRangeCount];
     double noted[valueRangeCount];
 };
@@ -97,6 +99,9 @@ static void takeTelemetry(const HostLink &host)
 // out and each time it changes while it does.
 static void noteValuesOutOfRange()
 {
+    unsigned long connection = serialFacts().connectionCount;
+    if (connection != rangeNotes.connection)
+        rangeNotes = RangeNotes{connection, {}, {}};
     Settings s = currentSettings();
     for (int i = 0; i < valueRangeCount; ++i) {
         const ValueRange &range = valueRanges[i];

@@ -129,8 +129,10 @@ void showWindow()
         CreateWindowExA(0, linkWindowClass, linkWindowTitle,
                         WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
                         linkWindowWidth, linkWindowHeight, nullptr, nullptr, inst, nullptr);
-    if (linkWindow.hWnd)
+    if (linkWindow.hWnd) {
         ShowWindow(linkWindow.hWnd, SW_SHOW);
+        updateDisp(); // what the status line has to say from the start, before any button
+    }
 }
 
 // `port` in the list, added when the list lacks it (a port the link holds,

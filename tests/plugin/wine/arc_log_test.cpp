@@ -3,6 +3,7 @@
 // size limit, readers that hold it up, and a file that cannot be written.
 #include "arc_log_format.h"
 #include "fixture.h"
+#include "value_ranges.h"
 #include "interface_map.h"
 
 #include <algorithm>
@@ -133,15 +134,38 @@ TEST_F(PluginArcLog, RowsOfAScriptedExchangeInOrder)
     char sentPart[arcSentSize];
     ASSERT_GT(formatArcSent(shown, sentPart, sizeof sentPart), 0);
     auto reading = [&](const char *volts) { return volts + std::string(sentPart); };
+    // Each block notes, after its connect, the values sent that the THC
+    // cannot mean (here the two speeds), in the ranges' order.
+    std::vector<std::string> warned;
+    for (int i = 0; i < valueRangeCount; ++i)
+        if (!withinRange(valueRanges[i], shown.*valueRanges[i].value)) {
+            char what[statusTextSize];
+            formatOutOfRange(valueRanges[i], shown, what, sizeof what);
+            warned.push_back(std::string("#") + arcEventWarning + " " + what);
+        }
+    ASSERT_EQ(warned.size(), 2u);
     std::vector<std::string> rows = fileLines(log);
     std::vector<std::string> expected = {
-        header, "#connect " + port, reading("100.000"), reading("101.250"), "#disconnect",
-        header, "#connect " + port, reading("7.000"),   "#disconnect",
+        header,
+        "#connect " + port,
+        warned[0],
+        warned[1],
+        reading("100.000"),
+        reading("101.250"),
+        "#disconnect",
+        header,
+        "#connect " + port,
+        warned[0],
+        warned[1],
+        reading("7.000"),
+        "#disconnect",
     };
     ASSERT_EQ(rows.size(), expected.size());
     // The settings as the frame carried them, found by their columns' names.
-    const std::vector<std::string> names = fieldsOf(header), first = fieldsOf(rows[2]);
-    ASSERT_EQ(first.size(), names.size()) << rows[2];
+    // The first reading, after the header, the connect and the warnings.
+    const size_t firstReading = 2 + warned.size();
+    const std::vector<std::string> names = fieldsOf(header), first = fieldsOf(rows[firstReading]);
+    ASSERT_EQ(first.size(), names.size()) << rows[firstReading];
     const std::pair<std::string, std::string> asSent[] = {
         {"setpoint", "131"}, {"velTHC", "0.000"}, {"velProbe", "100.000"}};
     for (const auto &column : asSent) {

@@ -34,6 +34,8 @@ TEST_F(PluginProtocol, ConfigurationOncePerConnectionThenFramesFromTheHost)
     thcHostSetDro(droVelProbe, 100);
     thcHostSetDro(droVelMinThc, 1);
     thcHostSetLed(ledProbe, 1);
+    thcHostSetLed(ledArranca, 0);
+    thcHostSetLed(ledReturn, 0);
     thcHostSetLed(ledTransfer, 5); // any non-zero value is on
     thcHostSetLed(1004, 1);        // not one the plug-in reads
     thcHostSetLed(ledThc, 1);
