@@ -36,6 +36,7 @@ LinkWindow linkWindow = {};
 
 static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 static void updateDisp();
+static void updateStatus();
 static void doConnect();
 static void doDisconnect();
 static void listPort(const char *port);
@@ -131,7 +132,7 @@ void showWindow()
                         linkWindowWidth, linkWindowHeight, nullptr, nullptr, inst, nullptr);
     if (linkWindow.hWnd) {
         ShowWindow(linkWindow.hWnd, SW_SHOW);
-        updateDisp(); // what the status line has to say from the start, before any button
+        updateStatus(); // what the status line has to say from the start, before any button
     }
 }
 
@@ -259,11 +260,10 @@ static void showHeld(const char *text)
     updateDisp();
 }
 
-static void updateDisp()
+// The status line from all the facts as they stand; the link as seen.
+static LinkFacts showStatus()
 {
     LinkWindow &w = linkWindow;
-    if (!w.hWnd || !IsWindowVisible(w.hWnd))
-        return;
     LinkFacts link = serialFacts();
     CareView care = linkCareView();
     // A link that Update closed for a reason the operator should know.
@@ -304,7 +304,22 @@ static void updateDisp()
     char text[statusLineSize];
     composeStatus(facts, text, sizeof text);
     SetWindowTextA(w.hStatusLbl, text);
+    return link;
+}
 
+static void updateStatus()
+{
+    if (linkWindow.hWnd && IsWindowVisible(linkWindow.hWnd))
+        showStatus();
+}
+
+static void updateDisp()
+{
+    LinkWindow &w = linkWindow;
+    if (!w.hWnd || !IsWindowVisible(w.hWnd))
+        return;
+    LinkFacts link = showStatus();
+    Settings sent = currentSettings();
     if (w.hTxView) {
         char tx[readableBufSize];
         if (link.connected)

@@ -25,6 +25,23 @@ void writeFile(const std::string &path, const std::string &text)
 
 class PluginArcLog : public PluginHost {
   protected:
+    // Names the profile with the log renamed at `limit` bytes; the limit is
+    // read as the settings are.
+    void nameProfileWithLimit(const std::string &stem, const std::string &ini, size_t limit)
+    {
+        ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", std::to_string(limit).c_str()));
+        nameProfile(stem, ini);
+        SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    }
+
+    // A viewer's handle on `path`: it reads, and lets others read and write,
+    // but not rename or delete.
+    static HANDLE holdAsAViewer(const std::string &path)
+    {
+        return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    }
+
     // With `earlier` as the log's rows so far, a profile naming the log, one
     // connection and its one reading (5 V), then Desconectar and one Update.
     void oneConnectionAfter(const std::string &earlier, const std::string &log,
@@ -203,9 +220,7 @@ TEST_F(PluginArcLog, AFullFileIsRenamedAndANewOneBegun)
     std::string log = testFile("rotated.csv"), old = log + ".1";
     DeleteFileA(log.c_str());
     DeleteFileA(old.c_str());
-    ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", "600"));
-    nameProfile("rotate", iniNaming(log));
-    SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    nameProfileWithLimit("rotate", iniNaming(log), 600);
     thcHostShowSettings(defaultSettings());
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
@@ -329,13 +344,10 @@ TEST_F(PluginArcLog, AReaderHoldingTheFullFileLosesNoRowAndStopsNothing)
     std::string port = env("THC_PORT_PLUGIN"), log = testFile("held.csv"), old = log + ".1";
     DeleteFileA(old.c_str());
     writeFile(log, earlierBlock(2400));
-    ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", "2500"));
-    nameProfile("held", iniNaming(log));
-    SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    nameProfileWithLimit("held", iniNaming(log), 2500);
     thcHostShowSettings(defaultSettings());
     // A viewer that lets others write, but not rename or delete.
-    HANDLE reader = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE reader = holdAsAViewer(log);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
@@ -412,13 +424,10 @@ TEST_F(PluginArcLog, AReaderHoldingTheOlderFileLosesNoRowAndStopsNothing)
     const size_t limit = 100000;
     writeFile(log, earlierBlock(limit - 100));
     const long long full = fileSize(log);
-    ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", std::to_string(limit).c_str()));
-    nameProfile("viewed", iniNaming(log));
-    SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    nameProfileWithLimit("viewed", iniNaming(log), limit);
     thcHostShowSettings(defaultSettings());
     // Reads, and lets others read and write, but not delete or rename.
-    HANDLE viewer = CreateFileA(old.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE viewer = holdAsAViewer(old);
     ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
@@ -468,9 +477,7 @@ TEST_F(PluginArcLog, AnOlderFileThatCannotBeReplacedStopsTheLog)
     ASSERT_FALSE(log.empty());
     const size_t limit = 2500;
     writeFile(log, earlierBlock(limit - 100));
-    ASSERT_TRUE(SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", std::to_string(limit).c_str()));
-    nameProfile("fixed", iniNaming(log));
-    SetEnvironmentVariableA("THC_ARCLOG_MAX_BYTES", nullptr);
+    nameProfileWithLimit("fixed", iniNaming(log), limit);
     thcHostShowSettings(defaultSettings());
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));

@@ -16,8 +16,45 @@ bool startsWith(const std::string &text, const std::string &head)
     return text.compare(0, head.size(), head) == 0;
 }
 
+void resetPair(const char *triggerVar);
+
 class PluginLinkCare : public PluginHost {
   protected:
+    // The adapter is pulled (its pair removed, the device's end closed), and
+    // Updates go on until the status line tells the retrying of `port`.
+    ::testing::AssertionResult pullAdapter(const std::string &port)
+    {
+        resetPair("THC_UNPLUG_TRIGGER");
+        deviceClose(&device);
+        if (updateUntil(
+                [&] {
+                    windowTicks();
+                    return startsWith(status(), "Reconectando " + port);
+                },
+                1000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no retrying shown; status " << status();
+    }
+
+    // The adapter is back under the same name, the device's end open again;
+    // what was written to the old pair went with it.
+    void plugBack()
+    {
+        resetPair("THC_REPLUG_TRIGGER");
+        dropUnsent();
+        openDevice(env("THC_PORT_RESET_DEVICE"));
+    }
+
+    // A new load of the plug-in, spied on and handed the callbacks.
+    void loadAgain()
+    {
+        thcUnloadPlugin(&plugin);
+        std::string error;
+        ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
+        ASSERT_TRUE(spyOnSerial(plugin.module));
+        ASSERT_TRUE(spyOnLocks(plugin.module));
+        thcHandCallbacks(plugin);
+    }
     // Updates until the plug-in writes to `port`, which it does once the
     // attempt's thread has opened it and handed it over: the connection's
     // start, the configuration and the Update's frame.
@@ -138,17 +175,7 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
 
     // The adapter resets: the link drops in the next Update and is retried,
     // as the status line says.
-    auto pullAdapter = [&] {
-        resetPair("THC_UNPLUG_TRIGGER");
-        deviceClose(&device);
-        return updateUntil(
-            [&] {
-                windowTicks();
-                return startsWith(status(), "Reconectando " + port);
-            },
-            1000);
-    };
-    ASSERT_TRUE(pullAdapter()) << status();
+    ASSERT_TRUE(pullAdapter(port));
     EXPECT_EQ(spyOpenPort(), INVALID_HANDLE_VALUE);
     printf("while the port is gone the status reads \"%s\"\n", status().c_str());
     EXPECT_TRUE(status() == "Reconectando " + port + " (fallo al escribir)" ||
@@ -176,9 +203,7 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
 
     // Back under the same name: the next attempt opens it, with the
     // configuration again, then frames, and the DRO follows the new line.
-    resetPair("THC_REPLUG_TRIGGER");
-    dropUnsent();
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugBack();
     ASSERT_TRUE(opensAndStarts(port)) << "after the reset";
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
@@ -189,7 +214,7 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
 
     // Desconectar during an outage ends the retrying: the port comes back
     // and stays closed.
-    ASSERT_TRUE(pullAdapter()) << status();
+    ASSERT_TRUE(pullAdapter(port));
     click(idDisconnect);
     windowTicks();
     EXPECT_EQ(status(), "Desconectado");
@@ -268,14 +293,8 @@ TEST_F(PluginLinkCare, WithoutTheKeysOrWithBadValuesNothingOpensAtStart)
     int n = 0;
     for (const auto &c : cases) {
         const std::string &keys = c.keys, &told = c.told;
-        if (n++) {
-            thcUnloadPlugin(&plugin);
-            std::string error;
-            ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
-            ASSERT_TRUE(spyOnSerial(plugin.module));
-            ASSERT_TRUE(spyOnLocks(plugin.module));
-            thcHandCallbacks(plugin);
-        }
+        if (n++)
+            loadAgain();
         std::string stem = "carebad" + std::to_string(n);
         std::string ini = nameProfile(stem, "[THC-Config]\r\n" + keys);
         plugin.PostInitControl();
@@ -379,18 +398,8 @@ TEST_F(PluginLinkCare, TheOperatorTakesOverFromAnAttemptInFlight)
     plugin.Update();
     EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame));
     spyHoldOpens(true);
-    resetPair("THC_UNPLUG_TRIGGER");
-    deviceClose(&device);
-    ASSERT_TRUE(updateUntil(
-        [&] {
-            windowTicks();
-            return startsWith(status(), "Reconectando " + port);
-        },
-        1000))
-        << status();
-    resetPair("THC_REPLUG_TRIGGER");
-    dropUnsent();
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    ASSERT_TRUE(pullAdapter(port));
+    plugBack();
     ASSERT_TRUE(attemptHeld());
     click(idConnect);
     EXPECT_EQ(status(), "OK - " + port);
@@ -491,9 +500,7 @@ TEST_F(PluginLinkCare, AnOutageIsASilenceToo)
         600))
         << "DRO 1000 kept " << voltagesSet().back() << " through the outage";
     EXPECT_EQ(spyOpenPort(), INVALID_HANDLE_VALUE) << "still gone";
-    resetPair("THC_REPLUG_TRIGGER");
-    dropUnsent();
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugBack();
     ASSERT_TRUE(opensAndStarts(port));
     ASSERT_TRUE(deviceSays("V:88\n"));
     EXPECT_EQ(voltagesSet().back(), 88);
@@ -515,18 +522,8 @@ TEST_F(PluginLinkCare, ALinkTakenBackWhileUpdateLooksIsNotRetried)
     ASSERT_TRUE(opensAndStarts(port));
     ASSERT_TRUE(spyKnowsLockPair()) << "the attempt's hand-over took no lock inside another";
     plugin.Config();
-    resetPair("THC_UNPLUG_TRIGGER");
-    deviceClose(&device);
-    ASSERT_TRUE(updateUntil(
-        [&] {
-            windowTicks();
-            return startsWith(status(), "Reconectando " + port);
-        },
-        1000))
-        << status();
-    resetPair("THC_REPLUG_TRIGGER");
-    dropUnsent();
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    ASSERT_TRUE(pullAdapter(port));
+    plugBack();
     spyHoldOpens(true);
     ASSERT_TRUE(attemptHeld());
     const int handedOver = spyNestingsEndedElsewhere();
@@ -573,19 +570,9 @@ TEST_F(PluginLinkCare, AStoppedCutLogStaysShownThroughAnOutage)
     windowTicks();
     const std::string stopped = "Registro de arco detenido (codigo 3)";
     EXPECT_EQ(status(), stopped);
-    resetPair("THC_UNPLUG_TRIGGER");
-    deviceClose(&device);
-    ASSERT_TRUE(updateUntil(
-        [&] {
-            windowTicks();
-            return startsWith(status(), "Reconectando " + port);
-        },
-        1000))
-        << status();
+    ASSERT_TRUE(pullAdapter(port));
     EXPECT_NE(status().find("; " + stopped), std::string::npos) << status();
-    resetPair("THC_REPLUG_TRIGGER");
-    dropUnsent();
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugBack();
     ASSERT_TRUE(opensAndStarts(port));
     windowTicks();
     EXPECT_EQ(status(), stopped) << "after the link came back";
@@ -617,9 +604,7 @@ TEST_F(PluginLinkCare, TheWindowDuringAnOutageKeepsThePortAndTheRetrying)
     EXPECT_TRUE(startsWith(status(), "Error: " + port + " no existe; Reconectando " + port))
         << status();
 
-    resetPair("THC_REPLUG_TRIGGER");
-    dropUnsent();
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugBack();
     ASSERT_TRUE(opensAndStarts(port)) << "the retrying ended with the failed Conectar";
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
@@ -644,14 +629,8 @@ TEST_F(PluginLinkCare, KeysThatCannotBeUsedAreSaidAtStart)
     };
     int n = 0;
     for (const auto &c : cases) {
-        if (n++) {
-            thcUnloadPlugin(&plugin);
-            std::string error;
-            ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
-            ASSERT_TRUE(spyOnSerial(plugin.module));
-            ASSERT_TRUE(spyOnLocks(plugin.module));
-            thcHandCallbacks(plugin);
-        }
+        if (n++)
+            loadAgain();
         nameProfile("carekeys" + std::to_string(n), std::string("[THC-Config]\r\n") + c.keys);
         plugin.PostInitControl();
         plugin.Update();
@@ -738,28 +717,14 @@ TEST_F(PluginLinkCare, AnAttemptTheOperatorOvertookIsNotKeptByALaterRetrying)
     ASSERT_TRUE(opensAndStarts(port));
     plugin.Config();
     ASSERT_TRUE(selectPort(port));
-    auto dropAndWaitForRetrying = [&] {
-        resetPair("THC_UNPLUG_TRIGGER");
-        deviceClose(&device);
-        return updateUntil(
-            [&] {
-                windowTicks();
-                return startsWith(status(), "Reconectando " + port);
-            },
-            1000);
-    };
-    ASSERT_TRUE(dropAndWaitForRetrying()) << status();
-    resetPair("THC_REPLUG_TRIGGER");
-    dropUnsent();
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    ASSERT_TRUE(pullAdapter(port));
+    plugBack();
     spyHoldOpens(true);
     ASSERT_TRUE(attemptHeld());
     click(idConnect); // waits for the held attempt, then opens the port itself
     ASSERT_TRUE(startsWith(status(), "OK - " + port)) << status();
-    ASSERT_TRUE(dropAndWaitForRetrying()) << status();
-    resetPair("THC_REPLUG_TRIGGER");
-    dropUnsent();
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    ASSERT_TRUE(pullAdapter(port));
+    plugBack();
     spyHoldOpens(false);
     ASSERT_TRUE(waitFor([] { return spyOpenPorts() == 0; }, true))
         << "the overtaken attempt's port was kept";
