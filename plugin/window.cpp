@@ -281,11 +281,6 @@ static LinkFacts showStatus()
     if (unsigned long code = takeArcLogProblem())
         w.arcLogStopped = code;
     settleHeld(w.heldStatus, link.connected);
-    // The linked port, and the one the care waits for, stay in the list.
-    if (link.connected)
-        listPort(link.comPort);
-    if (care.retrying)
-        listPort(care.port);
 
     Settings sent = currentSettings();
     char warning[statusTextSize] = "";
