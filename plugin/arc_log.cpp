@@ -3,9 +3,11 @@
 #include "arc_log_format.h"
 #include "bounds.h"
 #include "settings.h"
+#include "value_ranges.h"
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,10 @@ struct ArcLog {
     DWORD lastWrite = 0;       // GetTickCount of the last write of the gathered rows
     int stopped = 0;           // a failure ended the log until the settings are read again
     volatile LONG problem = 0; // the failure's system code, for the window; 0 for none
+    // The values sent out of their range that this block has noted, and as
+    // what: a note is made once per value, not per frame.
+    bool outNoted[valueRangeCount] = {};
+    double noted[valueRangeCount] = {};
 };
 
 // Brace-initialized, as the serial link is, so nothing runs at load.
@@ -141,6 +147,9 @@ static void beginBlock()
         add("\n", 1); // the block starts on a line of its own
     add(arcLogHeader, static_cast<int>(strlen(arcLogHeader)));
     addEvent(arcEventConnect, arcLog.link.comPort);
+    // Each block tells its own warnings, so that it reads on its own.
+    for (bool &out : arcLog.outNoted)
+        out = false;
 }
 
 static void endBlock(const char *event)
@@ -177,11 +186,25 @@ void arcLogReading(double volts)
                               sizeof row));
 }
 
-void arcLogWarning(const char *what)
+void arcLogFrameSent()
 {
     if (!active() || !arcLog.loggedConnection)
         return;
-    addEvent(arcEventWarning, what);
+    Settings sent = currentSettings();
+    for (int i = 0; i < valueRangeCount; ++i) {
+        const ValueRange &range = valueRanges[i];
+        double v = sent.*range.value;
+        bool out = !withinRange(range, v);
+        double was = arcLog.noted[i];
+        bool same = was == v || (std::isnan(was) && std::isnan(v));
+        if (out && (!arcLog.outNoted[i] || !same)) {
+            char what[statusTextSize];
+            formatOutOfRange(range, sent, what, sizeof what);
+            addEvent(arcEventWarning, what);
+            arcLog.noted[i] = v;
+        }
+        arcLog.outNoted[i] = out;
+    }
 }
 
 // Writes all of `data` to the open file, or stops the log. A write that took

@@ -15,9 +15,9 @@ void loadArcLogSetting(const LinkFacts &link);
 void arcLogBeforeUpdate(const LinkFacts &link);
 // A reading that went to the arc voltage DRO in this Update.
 void arcLogReading(double volts);
-// A value sent in this Update that the THC cannot mean ("IHS 5500 mm"): an
-// event row of its own.
-void arcLogWarning(const char *what);
+// The frame of this Update went out: a value in it that the THC cannot mean
+// gets an event row ("IHS 5500 mm"), once per value and block.
+void arcLogFrameSent();
 // Update's last step: a hang-up in this Update, then the rows to disk.
 void arcLogAfterUpdate(const LinkFacts &link);
 // The plug-in stops or is unloaded: the open block is ended and the file closed.

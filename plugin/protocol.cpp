@@ -7,7 +7,6 @@
 #include "link_care.h"
 #include "serial.h"
 #include "settings.h"
-#include "value_ranges.h"
 #include "voltage.h"
 
 #include <cmath>
@@ -23,16 +22,6 @@ struct Telemetry {
 };
 
 Telemetry telemetry = {};
-
-// The values sent that lay out of their range, as the cut log last noted
-// them: a note is made once per value and connection, not per frame, so that
-// each connection's block tells its own. Update's thread only.
-struct RangeNotes {
-    unsigned long connection;
-    bool out[valueRangeCount];
-    double noted[valueRangeCount];
-};
-RangeNotes rangeNotes = {};
 
 } // namespace
 
@@ -72,7 +61,7 @@ static void writeParameterFrame()
     serialWrite(frame);
 }
 
-static void takeLine(void *context, const char *line)
+static void takeLine(const void *context, const char *line)
 {
     const HostLink &host = *static_cast<const HostLink *>(context);
     linkCareLineCame();
@@ -90,34 +79,7 @@ static void takeLine(void *context, const char *line)
 }
 
 // The lines that have already arrived, each in turn.
-static void takeTelemetry(const HostLink &host)
-{
-    serialTakeLines(takeLine, const_cast<HostLink *>(&host));
-}
-
-// A value out of its range goes into the cut log once, when it first lies
-// out and each time it changes while it does.
-static void noteValuesOutOfRange()
-{
-    unsigned long connection = serialFacts().connectionCount;
-    if (connection != rangeNotes.connection)
-        rangeNotes = RangeNotes{connection, {}, {}};
-    Settings s = currentSettings();
-    for (int i = 0; i < valueRangeCount; ++i) {
-        const ValueRange &range = valueRanges[i];
-        double v = s.*range.value;
-        bool out = !withinRange(range, v);
-        double was = rangeNotes.noted[i];
-        bool same = was == v || (std::isnan(was) && std::isnan(v));
-        if (out && (!rangeNotes.out[i] || !same)) {
-            char text[statusTextSize];
-            formatOutOfRange(range, s, text, sizeof text);
-            arcLogWarning(text);
-            rangeNotes.noted[i] = v;
-        }
-        rangeNotes.out[i] = out;
-    }
-}
+static void takeTelemetry(const HostLink &host) { serialTakeLines(takeLine, &host); }
 
 void sendFrame(const HostLink &host)
 {
@@ -126,6 +88,6 @@ void sendFrame(const HostLink &host)
     sendCFG();
     readHostValues(host);
     writeParameterFrame();
-    noteValuesOutOfRange();
+    arcLogFrameSent();
     takeTelemetry(host);
 }

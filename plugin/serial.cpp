@@ -263,7 +263,7 @@ static int serialQueued(unsigned long *queued)
     return 1;
 }
 
-void serialTakeLines(void (*takeLine)(void *, const char *), void *context)
+void serialTakeLines(void (*takeLine)(const void *, const char *), const void *context)
 {
     LineBatch lines;
     {

@@ -39,7 +39,7 @@ void serialMarkCfgSent();
 // takeLine(context, line), in order, after the link's lock is let go: it may
 // call into the link. The rest of a line waits for the next call. On a
 // silent line no read is made at all. A failed query or read closes the link.
-void serialTakeLines(void (*takeLine)(void *, const char *), void *context);
+void serialTakeLines(void (*takeLine)(const void *, const char *), const void *context);
 // The reason the link last closed by itself, once: dropNone after that.
 LinkDrop takeLinkDrop();
 // Fills the combo box with the ports that can be opened now.

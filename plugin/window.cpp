@@ -314,11 +314,10 @@ static void updateDisp()
     if (!w.hWnd || !IsWindowVisible(w.hWnd))
         return;
     LinkFacts link = showStatus();
-    Settings sent = currentSettings();
     if (w.hTxView) {
         char tx[readableBufSize];
         if (link.connected)
-            formatReadable(sent, tx, sizeof tx);
+            formatReadable(currentSettings(), tx, sizeof tx);
         else
             snprintf(tx, sizeof tx, "%s", textNoLink);
         SetWindowTextA(w.hTxView, tx);

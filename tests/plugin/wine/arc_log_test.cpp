@@ -96,7 +96,6 @@ void PluginArcLog::oneConnectionAfter(const std::string &earlier, const std::str
 TEST_F(PluginArcLog, WithoutTheKeyNoFileAppears)
 {
     std::string folder = env("THC_TEST_DIR");
-    thcHostShowSettings(defaultSettings());
     for (bool emptyKey : {false, true}) {
         std::set<std::string> before = filesIn(folder);
         std::string path = nameProfile("nolog", emptyKey ? iniNaming("") : "");
@@ -221,7 +220,6 @@ TEST_F(PluginArcLog, AFullFileIsRenamedAndANewOneBegun)
     DeleteFileA(log.c_str());
     DeleteFileA(old.c_str());
     nameProfileWithLimit("rotate", iniNaming(log), 600);
-    thcHostShowSettings(defaultSettings());
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
     for (int i = 0; i < 30; ++i)
@@ -345,7 +343,6 @@ TEST_F(PluginArcLog, AReaderHoldingTheFullFileLosesNoRowAndStopsNothing)
     DeleteFileA(old.c_str());
     writeFile(log, earlierBlock(2400));
     nameProfileWithLimit("held", iniNaming(log), 2500);
-    thcHostShowSettings(defaultSettings());
     // A viewer that lets others write, but not rename or delete.
     HANDLE reader = holdAsAViewer(log);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
@@ -425,7 +422,6 @@ TEST_F(PluginArcLog, AReaderHoldingTheOlderFileLosesNoRowAndStopsNothing)
     writeFile(log, earlierBlock(limit - 100));
     const long long full = fileSize(log);
     nameProfileWithLimit("viewed", iniNaming(log), limit);
-    thcHostShowSettings(defaultSettings());
     // Reads, and lets others read and write, but not delete or rename.
     HANDLE viewer = holdAsAViewer(old);
     ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
@@ -478,7 +474,6 @@ TEST_F(PluginArcLog, AnOlderFileThatCannotBeReplacedStopsTheLog)
     const size_t limit = 2500;
     writeFile(log, earlierBlock(limit - 100));
     nameProfileWithLimit("fixed", iniNaming(log), limit);
-    thcHostShowSettings(defaultSettings());
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
     // Readings until a write came (at most a second's; the count only guards).
@@ -536,7 +531,6 @@ TEST_F(PluginArcLog, AFailedWriteStopsTheLogAndWritesNoRowTwice)
         {400, 0, ERROR_WRITE_FAULT},                       // cut off, yet reported done
     };
     std::string port = env("THC_PORT_PLUGIN");
-    thcHostShowSettings(defaultSettings());
     openDevice(env("THC_PORT_DEVICE"));
     int next = 1000;
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {

@@ -17,6 +17,7 @@ bool startsWith(const std::string &text, const std::string &head)
 }
 
 void resetPair(const char *triggerVar);
+std::string autoConnectIni(const std::string &port);
 
 class PluginLinkCare : public PluginHost {
   protected:
@@ -43,6 +44,16 @@ class PluginLinkCare : public PluginHost {
         resetPair("THC_REPLUG_TRIGGER");
         dropUnsent();
         openDevice(env("THC_PORT_RESET_DEVICE"));
+    }
+
+    // A profile that asks for the care on the adapter-reset pair, with
+    // `more` keys after, and the device's end of the pair open; returns the
+    // settings file's path.
+    std::string careOnResetPair(const std::string &stem, const std::string &more = "")
+    {
+        std::string ini = nameProfile(stem, autoConnectIni(env("THC_PORT_RESET")) + more);
+        openDevice(env("THC_PORT_RESET_DEVICE"));
+        return ini;
     }
 
     // A new load of the plug-in, spied on and handed the callbacks.
@@ -144,9 +155,7 @@ std::string comboChoice(HWND combo)
 TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
 {
     std::string port = env("THC_PORT_RESET");
-    thcHostShowSettings(defaultSettings());
-    std::string ini = nameProfile("care", autoConnectIni(port));
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    std::string ini = careOnResetPair("care");
     plugin.InitControl();
     // No attempt may begin before the host has started the plug-in; one
     // begun would reach the spy within an interval, and is counted as it
@@ -242,7 +251,6 @@ TEST_F(PluginLinkCare, ConnectsAtStartAndComesBackAfterAnAdapterReset)
 TEST_F(PluginLinkCare, TheLastConnectedPortIsRememberedAndOpenedAtTheNextStart)
 {
     std::string port = env("THC_PORT_PLUGIN");
-    thcHostShowSettings(defaultSettings());
     std::string ini = nameProfile("careremember", "[THC-Config]\r\nAutoConectar=1\r\n");
     openDevice(env("THC_PORT_DEVICE"));
     plugin.PostInitControl();
@@ -320,7 +328,6 @@ TEST_F(PluginLinkCare, WithoutTheKeysOrWithBadValuesNothingOpensAtStart)
 TEST_F(PluginLinkCare, SilentThcSetsTheVoltageToZeroOnceUntilALineComes)
 {
     std::string port = env("THC_PORT_PLUGIN");
-    thcHostShowSettings(defaultSettings());
     nameProfile("caresilent", "[THC-Config]\r\nSinDatos=0.3\r\n");
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
@@ -363,9 +370,7 @@ TEST_F(PluginLinkCare, SilentThcSetsTheVoltageToZeroOnceUntilALineComes)
 TEST_F(PluginLinkCare, TheOperatorTakesOverFromAnAttemptInFlight)
 {
     std::string port = env("THC_PORT_RESET");
-    thcHostShowSettings(defaultSettings());
-    nameProfile("careinflight", autoConnectIni(port));
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    careOnResetPair("careinflight");
     plugin.Config(); // its port list opens every port, on this thread: not held
     ASSERT_TRUE(selectPort(port));
     spyHoldOpens(true);
@@ -422,8 +427,7 @@ TEST_F(PluginLinkCare, TheOperatorTakesOverFromAnAttemptInFlight)
 TEST_F(PluginLinkCare, StopOrUnloadDuringAnAttemptLeavesNoPortOpen)
 {
     std::string port = env("THC_PORT_RESET");
-    nameProfile("carestop", autoConnectIni(port));
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    careOnResetPair("carestop");
     spyHoldOpens(true);
     plugin.PostInitControl();
     ASSERT_TRUE(attemptHeld());
@@ -455,7 +459,6 @@ TEST_F(PluginLinkCare, StopOrUnloadDuringAnAttemptLeavesNoPortOpen)
 TEST_F(PluginLinkCare, AConectarBeforeTheFirstUpdateIsKept)
 {
     std::string port = env("THC_PORT_PLUGIN");
-    thcHostShowSettings(defaultSettings());
     nameProfile("careearly", autoConnectIni(port));
     openDevice(env("THC_PORT_DEVICE"));
     plugin.PostInitControl();
@@ -482,9 +485,7 @@ TEST_F(PluginLinkCare, AConectarBeforeTheFirstUpdateIsKept)
 TEST_F(PluginLinkCare, AnOutageIsASilenceToo)
 {
     std::string port = env("THC_PORT_RESET");
-    thcHostShowSettings(defaultSettings());
-    nameProfile("careoutagesilent", autoConnectIni(port) + "SinDatos=0.3\r\n");
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    careOnResetPair("careoutagesilent", "SinDatos=0.3\r\n");
     plugin.PostInitControl();
     ASSERT_TRUE(opensAndStarts(port));
     ASSERT_TRUE(deviceSays("V:101.5\n"));
@@ -515,9 +516,7 @@ TEST_F(PluginLinkCare, AnOutageIsASilenceToo)
 TEST_F(PluginLinkCare, ALinkTakenBackWhileUpdateLooksIsNotRetried)
 {
     std::string port = env("THC_PORT_RESET");
-    thcHostShowSettings(defaultSettings());
-    nameProfile("careinterleave", autoConnectIni(port));
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    careOnResetPair("careinterleave");
     plugin.PostInitControl();
     ASSERT_TRUE(opensAndStarts(port));
     ASSERT_TRUE(spyKnowsLockPair()) << "the attempt's hand-over took no lock inside another";
@@ -559,11 +558,9 @@ TEST_F(PluginLinkCare, ALinkTakenBackWhileUpdateLooksIsNotRetried)
 TEST_F(PluginLinkCare, AStoppedCutLogStaysShownThroughAnOutage)
 {
     std::string port = env("THC_PORT_RESET");
-    thcHostShowSettings(defaultSettings());
     // A folder that is not there: the log cannot be opened (code 3).
     std::string log = testFile("no-such-folder\\cuts.csv");
-    nameProfile("carelogstop", autoConnectIni(port) + "ArcLog=" + log + "\r\n");
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    careOnResetPair("carelogstop", "ArcLog=" + log + "\r\n");
     plugin.PostInitControl();
     ASSERT_TRUE(opensAndStarts(port));
     plugin.Config();
@@ -587,9 +584,7 @@ TEST_F(PluginLinkCare, AStoppedCutLogStaysShownThroughAnOutage)
 TEST_F(PluginLinkCare, TheWindowDuringAnOutageKeepsThePortAndTheRetrying)
 {
     std::string port = env("THC_PORT_RESET");
-    thcHostShowSettings(defaultSettings());
-    nameProfile("careoutagewindow", autoConnectIni(port));
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    careOnResetPair("careoutagewindow");
     plugin.PostInitControl();
     ASSERT_TRUE(opensAndStarts(port));
     resetPair("THC_UNPLUG_TRIGGER");
@@ -665,7 +660,6 @@ TEST_F(PluginLinkCare, KeysThatCannotBeUsedAreSaidAtStart)
 TEST_F(PluginLinkCare, AttemptsComeAnIntervalApartFromTheDrop)
 {
     std::string port = env("THC_PORT_RESET");
-    thcHostShowSettings(defaultSettings());
     nameProfile("careinterval", autoConnectIni(port));
     ASSERT_TRUE(spyOnLinks(plugin.module));
     openDevice(env("THC_PORT_RESET_DEVICE"));
@@ -710,9 +704,7 @@ TEST_F(PluginLinkCare, AttemptsComeAnIntervalApartFromTheDrop)
 TEST_F(PluginLinkCare, AnAttemptTheOperatorOvertookIsNotKeptByALaterRetrying)
 {
     std::string port = env("THC_PORT_RESET");
-    thcHostShowSettings(defaultSettings());
-    nameProfile("careovertaken", autoConnectIni(port));
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    careOnResetPair("careovertaken");
     plugin.PostInitControl();
     ASSERT_TRUE(opensAndStarts(port));
     plugin.Config();
@@ -740,9 +732,7 @@ TEST_F(PluginLinkCare, AnAttemptTheOperatorOvertookIsNotKeptByALaterRetrying)
 TEST_F(PluginLinkCare, TheOperatorsConectarWaitsForAnAttemptBeingKept)
 {
     std::string port = env("THC_PORT_RESET");
-    thcHostShowSettings(defaultSettings());
-    nameProfile("carekeeping", autoConnectIni(port));
-    openDevice(env("THC_PORT_RESET_DEVICE"));
+    careOnResetPair("carekeeping");
     plugin.Config(); // its port list opens every port, on this thread
     ASSERT_TRUE(selectPort(port));
     struct Pause {

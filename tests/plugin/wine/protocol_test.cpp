@@ -291,7 +291,6 @@ TEST_F(PluginProtocol, LineSettingsWhateverTheLastProgramLeft)
     for (const char *left : {" cstopb ", " ixon ", " ixoff ", " crtscts "})
         ASSERT_NE(before.find(left), std::string::npos) << left << " in: " << before;
 
-    thcHostShowSettings(defaultSettings());
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
     // What the plug-in asked of the port. Pinned here on purpose, field by
@@ -370,7 +369,6 @@ TEST_F(PluginProtocol, WriteThePortTakesOnlyPartOfClosesTheLinkWithItsReason)
 {
     std::string port = env("THC_PORT_PLUGIN");
     nameProfile("stalled");
-    thcHostShowSettings(defaultSettings());
     openDevice(env("THC_PORT_DEVICE"));
     // How much the pair holds before a write to the plug-in's end stalls,
     // measured from that end while nobody reads the other one.
@@ -424,7 +422,6 @@ TEST_F(PluginProtocol, UpdateOnAnotherThreadNeverUsesAClosedPort)
 {
     std::string port = env("THC_PORT_PLUGIN");
     nameProfile("twothreads");
-    thcHostShowSettings(defaultSettings());
     openDevice(env("THC_PORT_DEVICE"));
     plugin.Config();
     ASSERT_TRUE(selectPort(port));
