@@ -14,6 +14,7 @@
 #include "host_session.h"
 #include "io_timing.h"
 #include "link_window.h"
+#include "status_text.h"
 #include "interface_map.h"
 #include "testhost.h"
 

@@ -346,7 +346,11 @@ static void configureArcLog(const char *name)
             host[0] = '\0';
         if (char *slash = strrchr(host, '\\'))
             *slash = '\0';
-        resolveArcLogPath(host, name, path, sizeof path);
+        // A name that leads past the system's path limit from the host's
+        // folder would be cut to another file's: no log, and the operator
+        // is told.
+        if (!resolveArcLogPath(host, name, path, sizeof path))
+            noteSettingProblem(arcLogKey, name);
     }
     if (strcmp(path, arcLog.path) == 0 && !arcLog.stopped)
         return;

@@ -21,8 +21,9 @@ enum { portNameSize = 16, devicePathSize = 32, maxPortNumber = 256 };
 // A port list entry as a connect fetches it; a longer one is refused.
 enum { listEntrySize = 32 };
 // One message of the window's status line, and the whole line, which may
-// join several.
-enum { statusTextSize = 64, statusLineSize = 192 };
+// join several: more than its label shows, so that a line too long to show
+// is told by measuring it, not cut unseen.
+enum { statusTextSize = 64, statusLineSize = 320 };
 // A menu bar item's text as the menu search fetches it; longer ones are not ours.
 enum { menuTextSize = 64 };
 

@@ -131,7 +131,7 @@ static int keepAttempt(void *context, unsigned long connection)
 static void CALLBACK attemptCallback(PTP_CALLBACK_INSTANCE, PVOID param)
 {
     Attempt *attempt = static_cast<Attempt *>(param);
-    HANDLE port = serialOpenPort(attempt->port);
+    HANDLE port = serialOpenPort(attempt->port, nullptr);
     if (port != INVALID_HANDLE_VALUE)
         serialAdopt(attempt->port, port, keepAttempt, attempt);
     free(attempt);

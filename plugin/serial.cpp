@@ -19,10 +19,8 @@ struct SerialLink {
     LineAssembler reader = {};             // the received line being gathered
     unsigned long connectionCount = 0;     // connections opened so far; names the current one
     DWORD openedAt = 0;                    // GetTickCount when it opened
-    // A LinkDrop, set by Update's thread and taken by the window's.
-    volatile LONG dropReason = dropNone;
-    // The same reason, kept for the link's care until a connection opens.
-    volatile LONG lastDrop = dropNone;
+    // Why this connection closed by itself; dropNone until it does.
+    LinkDrop lastDrop = dropNone;
 };
 
 // Brace-initialized, so the initial values lie in the DLL's data (the
@@ -46,7 +44,6 @@ static void startConnection(HANDLE port)
     serialLink.reader = {}; // a line cut by the last hang-up is not this one's
     serialLink.connectionCount++;
     serialLink.openedAt = GetTickCount();
-    serialLink.dropReason = dropNone;
     serialLink.lastDrop = dropNone;
 }
 
@@ -58,7 +55,7 @@ LinkFacts serialFacts()
     memcpy(facts.comPort, serialLink.comPort, sizeof facts.comPort);
     facts.connectionCount = serialLink.connectionCount;
     facts.openedAt = serialLink.openedAt;
-    facts.lastDrop = static_cast<LinkDrop>(serialLink.lastDrop);
+    facts.lastDrop = serialLink.lastDrop;
     return facts;
 }
 
@@ -84,9 +81,10 @@ static HANDLE openPort(const char *name)
 }
 
 // Line settings and time-outs of a freshly opened port; 0 when the driver
-// refuses any of them, with its code in GetLastError.
-static int configurePort(HANDLE port)
+// refuses any of them, with the step in *step and its code in GetLastError.
+static int configurePort(HANDLE port, OpenStep *step)
 {
+    *step = openGetState;
     DCB dcb;
     memset(&dcb, 0, sizeof dcb);
     dcb.DCBlength = sizeof dcb;
@@ -115,6 +113,7 @@ static int configurePort(HANDLE port)
     dcb.fAbortOnError = FALSE;
     // XonChar, XoffChar, XonLim, XoffLim, ErrorChar, EofChar and EvtChar
     // stay as the driver reports them: no flag above uses them.
+    *step = openSetState;
     if (!SetCommState(port, &dcb))
         return 0;
 
@@ -130,6 +129,7 @@ static int configurePort(HANDLE port)
     timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = 50;
+    *step = openSetTimeouts;
     return SetCommTimeouts(port, &timeouts) ? 1 : 0;
 }
 
@@ -143,28 +143,32 @@ static void closeLocked()
     serialLink.connected = 0;
 }
 
-HANDLE serialOpenPort(const char *name)
+HANDLE serialOpenPort(const char *name, OpenFailure *failure)
 {
+    OpenFailure why;
     HANDLE h = openPort(name);
-    if (h != INVALID_HANDLE_VALUE && !configurePort(h)) {
+    if (h == INVALID_HANDLE_VALUE) {
+        why.code = GetLastError();
+    } else if (!configurePort(h, &why.step)) {
         // Settings unknown, time-outs maybe none: such a port could block the
         // host in every Update. Give it back and report why, as a failed open.
-        DWORD code = GetLastError();
+        why.code = GetLastError();
         CloseHandle(h);
-        SetLastError(code);
         h = INVALID_HANDLE_VALUE;
     }
-    return h; // when invalid, GetLastError still holds the failure's code
+    if (h == INVALID_HANDLE_VALUE && failure)
+        *failure = why;
+    return h;
 }
 
 // serialOpen with the lock held.
-static int openLocked(const char *name)
+static int openLocked(const char *name, OpenFailure *failure)
 {
     closeLocked();
     snprintf(serialLink.comPort, sizeof serialLink.comPort, "%s", name);
-    HANDLE h = serialOpenPort(serialLink.comPort);
+    HANDLE h = serialOpenPort(serialLink.comPort, failure);
     if (h == INVALID_HANDLE_VALUE)
-        return 0; // GetLastError still holds the failure's code for the caller
+        return 0;
     startConnection(h);
     return 1;
 }
@@ -187,17 +191,10 @@ int serialAdopt(const char *name, HANDLE port, int (*keep)(void *, unsigned long
     return kept;
 }
 
-unsigned long serialOpen(const char *name)
+unsigned long serialOpen(const char *name, OpenFailure *failure)
 {
-    unsigned long opened = 0;
-    DWORD code = 0;
-    {
-        LockHold hold(lockLink);
-        opened = openLocked(name) ? serialLink.connectionCount : 0;
-        code = GetLastError();
-    }
-    SetLastError(code); // the failed open's, for the caller
-    return opened;
+    LockHold hold(lockLink);
+    return openLocked(name, failure) ? serialLink.connectionCount : 0;
 }
 
 void serialClose()
@@ -206,12 +203,11 @@ void serialClose()
     closeLocked();
 }
 
-// Closes the link and leaves the window the reason; the lock is held.
+// Closes the link and keeps the reason; the lock is held.
 static void dropLink(LinkDrop why)
 {
     closeLocked();
-    InterlockedExchange(&serialLink.dropReason, why);
-    InterlockedExchange(&serialLink.lastDrop, why);
+    serialLink.lastDrop = why;
 }
 
 void serialWrite(const char *text)
@@ -288,11 +284,6 @@ void serialMarkCfgSent()
 {
     LockHold hold(lockLink);
     serialLink.cfgSent = 1;
-}
-
-LinkDrop takeLinkDrop()
-{
-    return static_cast<LinkDrop>(InterlockedExchange(&serialLink.dropReason, dropNone));
 }
 
 void enumPorts(HWND comboBox)

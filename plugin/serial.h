@@ -11,13 +11,13 @@
 LinkFacts serialFacts();
 int serialConnected();
 
-// The new connection's number when the port is open; 0 with the failed
-// open's code still in GetLastError.
-unsigned long serialOpen(const char *name);
+// The new connection's number when the port is open; 0 with the step that
+// failed and its code in *failure (when not null).
+unsigned long serialOpen(const char *name, OpenFailure *failure);
 // An open made away from the link, where its time cannot hold the host: the
 // port opened and configured as serialOpen does, or INVALID_HANDLE_VALUE with
-// the code in GetLastError. The link is not touched.
-HANDLE serialOpenPort(const char *name);
+// the failure in *failure (when not null). The link is not touched.
+HANDLE serialOpenPort(const char *name, OpenFailure *failure);
 // Makes `port`, opened by serialOpenPort, the link's new connection when no
 // link is open and keep(context, number), asked with the link's lock held
 // (it must not call into the link) and the number the connection would
@@ -40,7 +40,5 @@ void serialMarkCfgSent();
 // call into the link. The rest of a line waits for the next call. On a
 // silent line no read is made at all. A failed query or read closes the link.
 void serialTakeLines(void (*takeLine)(const void *, const char *), const void *context);
-// The reason the link last closed by itself, once: dropNone after that.
-LinkDrop takeLinkDrop();
 // Fills the combo box with the ports that can be opened now.
 void enumPorts(HWND comboBox);

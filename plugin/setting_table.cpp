@@ -6,6 +6,7 @@
 #include "link_care_rules.h"
 
 #include <cstdio>
+#include <cstring>
 
 Settings defaultSettings() { return Settings(); }
 
@@ -119,7 +120,8 @@ static void storeValue(Settings &s, const Setting &row, double value)
         s.*row.flag = truncToInt32(value);
 }
 
-bool settingTextReads(SettingKind kind, const char *text)
+// Whether `text` reads as `kind`: empty, or a value of the kind.
+static bool settingTextReads(SettingKind kind, const char *text)
 {
     if (!text[0])
         return true;
@@ -175,21 +177,34 @@ static void readValue(Settings &s, const Setting &row, const char *text)
     }
 }
 
-void loadSettingsFrom(Settings &s, ReadTextFn read, SettingProblem *problem)
+void addSettingProblem(SettingProblems &problems, const char *key, const char *text)
 {
-    if (problem)
-        *problem = SettingProblem();
+    for (int i = 0; i < problems.count; ++i)
+        if (strcmp(problems.items[i].key, key) == 0)
+            return;
+    if (problems.count >= settingRowCount)
+        return;
+    SettingProblem &p = problems.items[problems.count++];
+    p.key = key;
+    snprintf(p.text, sizeof p.text, "%s", text);
+}
+
+void loadSettingsFrom(Settings &s, ReadTextFn read, SettingProblems *problems)
+{
+    if (problems)
+        *problems = SettingProblems();
     for (size_t i = 0; i < settingCount; ++i) {
-        // A name may be as long as a path; any other value is read as far
+        const Setting &row = settingRows[i];
+        // A name may be as long as a path; one byte more tells a name that
+        // did not fit from one that just fits. Any other value is read as far
         // as a number could ever need.
-        char text[settingTextSize] = "";
-        read(settingRows[i].key, text,
-             settingRows[i].text ? size_t{settingTextSize} : size_t{iniValueSize});
-        readValue(s, settingRows[i], text);
-        if (problem && !problem->key && !settingTextReads(settingRows[i].kind, text)) {
-            problem->key = settingRows[i].key;
-            snprintf(problem->text, sizeof problem->text, "%s", text);
-        }
+        char text[settingTextSize + 1] = "";
+        read(row.key, text, row.text ? sizeof text : size_t{iniValueSize});
+        bool cut = row.text && strlen(text) >= settingTextSize;
+        bool reads = !cut && settingTextReads(row.kind, text);
+        if (problems && !reads)
+            addSettingProblem(*problems, row.key, text);
+        readValue(s, row, cut ? "" : text);
     }
 }
 

@@ -23,35 +23,38 @@ struct SettingText {
     char text[settingTextSize];
 };
 
-// The variable each kind fills.
+// The variable each kind fills, and its value before any file is read.
 template <SettingKind> struct SettingType;
 template <> struct SettingType<settingNumber> {
     typedef double type;
+    static constexpr type initial(double def) { return def; }
 };
 template <> struct SettingType<settingFlag> {
     typedef int type;
+    static constexpr type initial(double def) { return static_cast<int>(def); }
 };
 template <> struct SettingType<settingSwitch> {
     typedef int type;
+    static constexpr type initial(double def) { return static_cast<int>(def); }
 };
 template <> struct SettingType<settingPort> {
     typedef SettingText type;
+    static constexpr type initial(double) { return SettingText{}; }
 };
 template <> struct SettingType<settingSeconds> {
     typedef unsigned long type;
+    static constexpr type initial(double def) { return static_cast<unsigned long>(def); }
 };
 template <> struct SettingType<settingPath> {
     typedef SettingText type;
+    static constexpr type initial(double) { return SettingText{}; }
 };
-
-template <class T> constexpr T settingInitial(double def) { return static_cast<T>(def); }
-template <> constexpr SettingText settingInitial<SettingText>(double) { return SettingText{}; }
 
 // Every setting, one member each, as settings_list.h names them, each
 // starting at its default.
 struct Settings {
 #define THC_SETTING_MEMBER(kind, var, key, def, save) \
-    SettingType<kind>::type var = settingInitial<SettingType<kind>::type>(def);
+    SettingType<kind>::type var = SettingType<kind>::initial(def);
     THC_SETTINGS(THC_SETTING_MEMBER)
 #undef THC_SETTING_MEMBER
 };
@@ -81,6 +84,9 @@ struct Setting {
 
 extern const Setting settingRows[];
 extern const size_t settingCount;
+#define THC_SETTING_ONE(kind, var, key, def, save) +1
+enum { settingRowCount = 0 THC_SETTINGS(THC_SETTING_ONE) };
+#undef THC_SETTING_ONE
 
 // A row's value in `s`, as a double (a time in ms; 0 for a text).
 double settingValue(const Settings &s, const Setting &row);
@@ -92,17 +98,26 @@ typedef void (*WriteTextFn)(const char *key, const char *text);
 typedef double (*ReadDroFn)(int dro);
 typedef int (*ReadLedFn)(int led);
 
-// A value of the file that did not read as its kind: the key and the text.
+// A value of the file that cannot be used: the key and the text (its start,
+// when it is longer).
 struct SettingProblem {
-    const char *key = nullptr; // null: there was none
+    const char *key = nullptr;
     char text[iniValueSize] = "";
 };
+// Every such value of one reading of the file, in row order; a key is in it
+// at most once.
+struct SettingProblems {
+    int count = 0;
+    SettingProblem items[settingRowCount];
+};
+// Adds key and text to the list, unless the key is in it already.
+void addSettingProblem(SettingProblems &problems, const char *key, const char *text);
 
-// Every setting from the store, each read as its kind reads it; the first
-// value that does not read as its kind into *problem.
-void loadSettingsFrom(Settings &s, ReadTextFn read, SettingProblem *problem = nullptr);
-// Whether `text` reads as `kind`: empty, or a value of the kind.
-bool settingTextReads(SettingKind kind, const char *text);
+// Every setting from the store, each read as its kind reads it; each value
+// that does not read as its kind into *problems. A name longer than a
+// setting's text can hold (a path past the system's limit) is not cut to a
+// shorter one: it is a problem, and the setting stays empty.
+void loadSettingsFrom(Settings &s, ReadTextFn read, SettingProblems *problems = nullptr);
 // The settings saved at stop, in row order, with three decimals.
 void saveSettingsTo(const Settings &s, WriteTextFn write);
 // The DRO settings from getDro, then the LED settings from getLed as 1 or 0;

@@ -11,7 +11,7 @@ struct SettingsState {
     Settings values;
     // Empty until a profile name fixes it; then fixed for the life of the module.
     char iniPath[iniPathSize] = "";
-    SettingProblem problem; // until the window takes it
+    SettingProblems problems; // until the window takes them
 };
 
 SettingsState state = {};
@@ -34,6 +34,7 @@ static void readSettingText(const char *key, char *text, size_t size)
     text[0] = '\0';
     if (!state.iniPath[0])
         return; // no profile named yet: nothing to read from
+    // A longer value is cut to size - 1: the caller tells that from one that fits.
     GetPrivateProfileStringA(section, key, "", text, static_cast<DWORD>(size), state.iniPath);
 }
 
@@ -47,15 +48,20 @@ void writeSettingText(const char *key, const char *text)
 void loadSettings(const char *profileName)
 {
     fixIniPath(profileName);
-    loadSettingsFrom(state.values, readSettingText, &state.problem);
+    loadSettingsFrom(state.values, readSettingText, &state.problems);
 }
 
-bool takeSettingProblem(SettingProblem *problem)
+void noteSettingProblem(const char *key, const char *text)
 {
-    if (!state.problem.key)
+    addSettingProblem(state.problems, key, text);
+}
+
+bool takeSettingProblems(SettingProblems *problems)
+{
+    if (state.problems.count == 0)
         return false;
-    *problem = state.problem;
-    state.problem = SettingProblem();
+    *problems = state.problems;
+    state.problems = SettingProblems();
     return true;
 }
 

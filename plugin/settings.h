@@ -16,9 +16,12 @@ void saveSettings();
 // Stores one value under its key (StopPlug), for a setting whose owner
 // decides whether it is written (savedByCare); nothing without a path.
 void writeSettingText(const char *key, const char *text);
-// The first value of the file that did not read as its kind, once after the
-// file was read: true with it in *problem.
-bool takeSettingProblem(SettingProblem *problem);
+// Every value of the file that cannot be used, once after the file was read:
+// true with them in *problems.
+bool takeSettingProblems(SettingProblems *problems);
+// A value that read, but that its user found unusable (a cut log's name that
+// leads nowhere), to be said with the others.
+void noteSettingProblem(const char *key, const char *text);
 
 // The settings as they stand: loaded from the file, refreshed from the host
 // while connected, sent in every frame.

@@ -18,19 +18,19 @@ namespace {
 
 // The window and what it holds. All of it is 0 while no window exists.
 struct LinkWindow {
-    HWND hWnd = 0;         // the window
-    HWND hCombo = 0;       // port list
-    HWND hStatusLbl = 0;   // status line
-    HWND hTxView = 0;      // parameters sent, readable
-    HWND hRxView = 0;      // last line received
-    HFONT hFont = 0;       // font of the two views
-    HeldStatus heldStatus; // why the last connect did nothing, while it stands
-    // The cut log stopped with this code: shown until the operator presses a
-    // button, whatever the link does meanwhile.
-    unsigned long arcLogStopped = 0;
+    HWND hWnd = 0;           // the window
+    HWND hCombo = 0;         // port list
+    HWND hStatusLbl = 0;     // status line
+    HWND hTxView = 0;        // parameters sent, readable
+    HWND hRxView = 0;        // last line received
+    HFONT hFont = 0;         // font of the two views
+    unsigned long ticks = 0; // refresh ticks so far
 };
 
 LinkWindow linkWindow = {};
+// What the status line keeps between refreshes; it outlives a window, so
+// that a drop told in one is not told again in the next.
+StatusMemory statusMemory = {};
 
 } // namespace
 
@@ -49,6 +49,9 @@ static const UINT msgDestroySelf = WM_APP + 1;
 // How long another thread waits for the window's thread to do so. Under
 // Wine without a window manager, destroying a shown window alone takes ~2 s.
 static const UINT destroyWaitMs = 5000;
+// How the status label draws its text (a static control's left-aligned,
+// word-wrapped text without accelerators), so that it is measured the same way.
+static const UINT statusDrawFlags = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
 // Each window keeps its own font here, so a window destroyed late frees its
 // font and not that of a newer window.
 static const char fontProp[] = "THCPluginV5.font";
@@ -60,6 +63,7 @@ struct KindClass {
 };
 static const KindClass kindClasses[] = {
     {"STATIC", 0},                                      // kindLabel
+    {"STATIC", SS_NOPREFIX},                            // kindStatus
     {"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST},        // kindPortList
     {"BUTTON", BS_PUSHBUTTON},                          // kindButton
     {"EDIT", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL}, // kindView
@@ -189,17 +193,16 @@ static void onCreate(HWND hwnd)
 
 static void onTimer()
 {
-    if (linkWindow.hWnd && IsWindowVisible(linkWindow.hWnd))
+    if (linkWindow.hWnd && IsWindowVisible(linkWindow.hWnd)) {
+        linkWindow.ticks++;
         updateDisp();
+    }
 }
 
 static void onCommand(HWND hwnd, int id)
 {
-    if (id == idConnect || id == idDisconnect || id == idConnectAndClose || id == idDisconnect2) {
-        // The operator acts again: the link state speaks.
-        releaseStatus(linkWindow.heldStatus);
-        linkWindow.arcLogStopped = 0;
-    }
+    if (id == idConnect || id == idDisconnect || id == idConnectAndClose || id == idDisconnect2)
+        statusOperatorActs(statusMemory); // the operator acts again: the link state speaks
     switch (id) {
     case idConnect:
         doConnect();
@@ -224,6 +227,7 @@ static void onDestroy(HWND hwnd)
     if (hwnd != linkWindow.hWnd && linkWindow.hWnd)
         return; // an older window that went late: the current one stays
     linkWindow = LinkWindow();
+    statusOperatorActs(statusMemory); // a new window starts from the link's state
 }
 
 static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -256,50 +260,59 @@ static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 // A status message that the next ticks leave standing.
 static void showHeld(const char *text)
 {
-    holdStatus(linkWindow.heldStatus, text, serialConnected());
+    statusAnswer(statusMemory, text, serialConnected());
     updateDisp();
 }
 
-// The status line from all the facts as they stand; the link as seen.
+// Whether `text` shows whole in the status label: measured in the label's
+// own font, word-wrapped as the label draws it, against its client area.
+static bool statusFits(const char *text, void *context)
+{
+    HWND label = static_cast<HWND>(context);
+    RECT client;
+    if (!GetClientRect(label, &client))
+        return true;
+    HDC dc = GetDC(label);
+    if (!dc)
+        return true;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+    RECT need = {0, 0, client.right, 0};
+    DrawTextA(dc, text, -1, &need, statusDrawFlags | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return need.right <= client.right && need.bottom <= client.bottom;
+}
+
+// Gathers the facts, has the status line composed from them and shows it;
+// returns the link as seen.
 static LinkFacts showStatus()
 {
     LinkWindow &w = linkWindow;
-    LinkFacts link = serialFacts();
-    CareView care = linkCareView();
-    // A link that Update closed for a reason the operator should know.
-    if (takeLinkDrop() == dropShortWrite) {
-        char why[statusTextSize];
-        snprintf(why, sizeof why, textWriteStalledFormat, link.comPort);
-        holdStatus(w.heldStatus, why, link.connected, heldDrop);
-    }
-    SettingProblem problem;
-    if (takeSettingProblem(&problem)) {
-        char why[statusTextSize];
-        snprintf(why, sizeof why, textBadSettingFormat, problem.key, problem.text);
-        holdStatus(w.heldStatus, why, link.connected);
-    }
-    if (unsigned long code = takeArcLogProblem())
-        w.arcLogStopped = code;
-    settleHeld(w.heldStatus, link.connected);
-
-    Settings sent = currentSettings();
-    char warning[statusTextSize] = "";
-    int out = link.connected ? firstOutOfRange(sent) : -1;
-    if (out >= 0)
-        formatOutOfRange(valueRanges[out], sent, warning, sizeof warning);
     StatusFacts facts;
-    facts.link = &link;
-    facts.held = &w.heldStatus;
+    facts.link = serialFacts();
+    CareView care = linkCareView();
     facts.retrying = care.retrying;
     facts.carePort = care.port;
     facts.careReason = care.reason;
     facts.silent = care.silent;
+    SettingProblems problems;
+    if (takeSettingProblems(&problems))
+        facts.problems = &problems;
+    facts.arcLogStopped = takeArcLogProblem();
+    Settings sent = currentSettings();
+    char warning[statusTextSize] = "";
+    int out = firstOutOfRange(sent);
+    if (out >= 0)
+        formatOutOfRange(valueRanges[out], sent, warning, sizeof warning);
     facts.warning = warning;
-    facts.arcLogStopped = w.arcLogStopped;
+    facts.ticks = w.ticks;
+    facts.fits = statusFits;
+    facts.fitsContext = w.hStatusLbl;
     char text[statusLineSize];
-    composeStatus(facts, text, sizeof text);
+    composeStatus(statusMemory, facts, text, sizeof text);
     SetWindowTextA(w.hStatusLbl, text);
-    return link;
+    return facts.link;
 }
 
 static void updateStatus()
@@ -341,15 +354,15 @@ static void doConnect()
         return;
     }
     bool wasWanted = linkCareOperatorConnects(); // the operator takes over from any retrying
-    if (unsigned long connection = serialOpen(port)) {
+    OpenFailure failure;
+    if (unsigned long connection = serialOpen(port, &failure)) {
         linkCareConnected(port, connection);
         updateDisp();
         return;
     }
-    DWORD code = GetLastError();
     linkCareConnectFailed(wasWanted); // the care goes on where it was
     char text[statusTextSize];
-    formatOpenError(code, port, text, sizeof text);
+    formatOpenError(failure, port, text, sizeof text);
     showHeld(text);
 }
 

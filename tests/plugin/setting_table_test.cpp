@@ -96,6 +96,10 @@ TEST_F(SettingTable, EmptyFileGivesTheDefaults)
 TEST_F(SettingTable, EveryKindReadsOneWayAndTellsWhatItCannotRead)
 {
     const std::string longPath = "C:\\" + std::string(200, 'd') + "\\cuts.csv";
+    // The longest name a setting holds, and one past it, which would be cut
+    // to another file's name.
+    const std::string fullPath = "C:\\" + std::string(settingTextSize - 1 - 9, 'd') + "\\a.csv";
+    const std::string pastPath = fullPath + "v";
     struct {
         const char *key;
         std::string text;
@@ -120,12 +124,14 @@ TEST_F(SettingTable, EveryKindReadsOneWayAndTellsWhatItCannotRead)
         {"SinDatos", "3601", 0, "", false},
         {"ArcLog", "cuts.csv", 0, "cuts.csv", true},
         {"ArcLog", longPath, 0, longPath.c_str(), true},
+        {"ArcLog", fullPath, 0, fullPath.c_str(), true},
+        {"ArcLog", pastPath, 0, "", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.text);
         stored = {{c.key, c.text}};
-        SettingProblem problem;
-        loadSettingsFrom(loaded, readFake, &problem);
+        SettingProblems problems;
+        loadSettingsFrom(loaded, readFake, &problems);
         EXPECT_EQ(valueOf(c.key), c.value);
         if (std::string(c.key) == "Puerto") {
             EXPECT_STREQ(loaded.port.text, c.asText);
@@ -133,17 +139,20 @@ TEST_F(SettingTable, EveryKindReadsOneWayAndTellsWhatItCannotRead)
         if (std::string(c.key) == "ArcLog") {
             EXPECT_STREQ(loaded.arcLog.text, c.asText);
         }
-        EXPECT_EQ(problem.key == nullptr, c.reads);
+        ASSERT_EQ(problems.count, c.reads ? 0 : 1);
         if (!c.reads) {
-            EXPECT_STREQ(problem.key, c.key);
-            EXPECT_EQ(problem.text, c.text);
+            EXPECT_STREQ(problems.items[0].key, c.key);
+            EXPECT_EQ(problems.items[0].text, c.text.substr(0, iniValueSize - 1));
         }
     }
-    // The first that does not read is the one told.
-    stored = {{"Puerto", "LPT1"}, {"SinDatos", "1e9"}};
-    SettingProblem problem;
-    loadSettingsFrom(loaded, readFake, &problem);
-    EXPECT_STREQ(problem.key, "Puerto");
+    // Every one that does not read is told, in the file's key order.
+    stored = {{"SinDatos", "1e9"}, {"VelTHC", "abc"}, {"Puerto", "LPT1"}, {"ArcLog", pastPath}};
+    SettingProblems problems;
+    loadSettingsFrom(loaded, readFake, &problems);
+    ASSERT_EQ(problems.count, 4);
+    const char *keys[] = {"VelTHC", "Puerto", "SinDatos", "ArcLog"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(problems.items[i].key, keys[i]);
 }
 
 TEST_F(SettingTable, StoredTextsAsTheyLoad)

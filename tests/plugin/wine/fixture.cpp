@@ -154,6 +154,83 @@ std::string PluginHost::controlText(LinkControl which) const
 
 std::string PluginHost::status() const { return controlText(ctlStatus); }
 
+DrawnText drawnIn(HWND label, const std::string &text)
+{
+    RECT client = {};
+    GetClientRect(label, &client);
+    HDC dc = GetDC(label);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+    RECT need = {0, 0, client.right, 0};
+    DrawTextA(dc, text.c_str(), -1, &need,
+              DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return {need.right, need.bottom, client.right, client.bottom};
+}
+
+::testing::AssertionResult statusShowsWhole(HWND label, const std::vector<std::string> &parts)
+{
+    std::string text = windowText(label);
+    DrawnText drawn = drawnIn(label, text);
+    if (!drawn.whole())
+        return ::testing::AssertionFailure()
+               << "\"" << text << "\" takes " << drawn.width << " x " << drawn.height
+               << " px, the label has " << drawn.maxWidth << " x " << drawn.maxHeight;
+    size_t at = 0;
+    for (const std::string &part : parts) {
+        size_t found = text.find(part, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << part << "\" not in \"" << text << "\"";
+        at = found + part.size();
+    }
+    return ::testing::AssertionSuccess() << text;
+}
+
+std::string screenshotPath(const std::string &name)
+{
+    std::string dir = env("THC_SCREENSHOT_DIR");
+    return dir.empty() ? "" : dir + "\\" + name + ".bmp";
+}
+
+// Writes the window as it looks on screen into a 24-bit BMP file.
+bool saveWindowBitmap(HWND w, const std::string &path)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    // Copied from the screen, so the picture shows what the operator sees.
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    thcPumpMessages(200);
+    bool ok = BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
+    GdiFlush();
+    size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4d42;
+    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+    fh.bfSize = static_cast<DWORD>(fh.bfOffBits + stride * height);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(&fh), sizeof fh);
+    out.write(reinterpret_cast<const char *>(&bi.bmiHeader), sizeof bi.bmiHeader);
+    out.write(static_cast<const char *>(bits), static_cast<std::streamsize>(stride * height));
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok && out.good();
+}
+
 std::string PluginHost::txView() const { return controlText(ctlTxView); }
 
 std::string PluginHost::rxView() const { return controlText(ctlRxView); }

@@ -91,6 +91,24 @@ class PluginHost : public ::testing::Test {
 
 std::string windowText(HWND window);
 
+// How `text` draws in `label`: measured in the label's own font, word-wrapped
+// as a static control draws it, against the label's client area.
+struct DrawnText {
+    int width, height;       // what the text takes
+    int maxWidth, maxHeight; // what the label has
+    bool whole() const { return width <= maxWidth && height <= maxHeight; }
+};
+DrawnText drawnIn(HWND label, const std::string &text);
+// Whether the status label shows what it holds whole, every one of `parts`
+// in it, in that order.
+::testing::AssertionResult statusShowsWhole(HWND label, const std::vector<std::string> &parts);
+
+// Where a picture named `name` for docs/ goes ("" when none is asked for);
+// the driver script turns each into docs/<name>.png.
+std::string screenshotPath(const std::string &name);
+// Writes the window as it looks on screen into a 24-bit BMP file.
+bool saveWindowBitmap(HWND w, const std::string &path);
+
 // Waits for what another process or thread does, taking this thread's
 // messages with `pump`: until `done` holds, or false after a minute (a guard
 // against a hang, far beyond any wait on a loaded machine).

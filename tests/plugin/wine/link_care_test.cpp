@@ -276,11 +276,10 @@ TEST_F(PluginLinkCare, TheLastConnectedPortIsRememberedAndOpenedAtTheNextStart)
 TEST_F(PluginLinkCare, WithoutTheKeysOrWithBadValuesNothingOpensAtStart)
 {
     std::string port = env("THC_PORT_PLUGIN");
-    // A value that is there but cannot be used is said at start, cut to the
-    // status line's length.
+    // A value that is there but cannot be used is said at start; one far
+    // too long for the status line shows by its start.
     auto notValid = [](const std::string &key, const std::string &value) {
-        return (key + " no valido: " + value.substr(0, iniValueSize - 1))
-            .substr(0, statusTextSize - 1);
+        return key + " no valido: " + (value.size() <= 24 ? value : value.substr(0, 21) + "...");
     };
     const std::string longPort = port + std::string(300, '1'), longOn = std::string(300, '1');
     const struct {

@@ -7,13 +7,14 @@
 #   COM26, made on request, as an adapter plugged in while the host runs
 #   COM27 (plug-in) <-> COM28, removed and made again on request under the
 #     same names, as a USB adapter that resets
-# usage: run-host-tests.sh TEST_EXE PLUGIN_DLL [PNG] [gtest args...]
-# With PNG, the connected link window is saved there as a picture.
+# usage: run-host-tests.sh TEST_EXE PLUGIN_DLL [DOCS] [gtest args...]
+# With DOCS, a folder, the pictures the tests draw of the link window are
+# saved there as <name>.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../../cmake/wine-env.sh"
 wine32_env_load
-exe=$1 dll=$2 png=${3:-}
+exe=$1 dll=$2 docs=${3:-}
 shift $(( $# < 3 ? $# : 3 ))
 
 scratch=$(mktemp -d "$THC_WINE_DIR/plugin-host.XXXXXX")
@@ -118,12 +119,19 @@ export THC_PORT_RESET=COM27 THC_PORT_RESET_DEVICE=COM28
 export THC_UNPLUG_TRIGGER=$(winpath "$scratch/unplug") THC_REPLUG_TRIGGER=$(winpath "$scratch/replug")
 export THC_PORT_LATE_TRIGGER=$(winpath "$scratch/plug-in-com26")
 export THC_STTY_REQUEST=$(winpath "$scratch/stty-request") THC_STTY_ANSWER=$(winpath "$scratch/stty.txt")
-[ -n "$png" ] && export THC_SCREENSHOT_BMP=$(winpath "$scratch/link-window.bmp")
+if [ -n "$docs" ]; then
+    mkdir -p "$scratch/pictures"
+    export THC_SCREENSHOT_DIR=$(winpath "$scratch/pictures")
+fi
 
 rc=0
 "$here/../../../cmake/wine32-run.sh" "$exe" "$@" || rc=$?
-if [ -n "$png" ] && [ -s "$scratch/link-window.bmp" ]; then
-    convert "$scratch/link-window.bmp" -strip "$png" # no dates: the same picture, the same bytes
-    echo "link window picture: $png"
+if [ -n "$docs" ]; then
+    for bmp in "$scratch"/pictures/*.bmp; do
+        [ -s "$bmp" ] || continue
+        png=$docs/$(basename "$bmp" .bmp).png
+        convert "$bmp" -strip "$png" # no dates: the same picture, the same bytes
+        echo "link window picture: $png"
+    done
 fi
 exit $rc

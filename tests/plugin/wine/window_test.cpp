@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -56,14 +55,18 @@ TEST_F(PluginWindow, LayoutTextsAndFonts)
         {"ComboBox", "", CBS_DROPDOWNLIST, 120, 10, 120, -1, 0, false},
         {"Button", "Conectar", BS_PUSHBUTTON, 250, 10, 80, 24, 101, false},
         {"Button", "Desconectar", BS_PUSHBUTTON, 335, 10, 80, 24, 102, false},
-        {"Static", "Desconectado", 0, 10, 45, 400, 20, 0, false},
-        {"Static", "TX (enviado al THC):", 0, 10, 75, 400, 16, 0, false},
-        {"Edit", "", ES_READONLY | ES_AUTOHSCROLL, 10, 93, 400, 20, 0, true},
-        {"Static", "RX (recibido del THC):", 0, 10, 121, 400, 16, 0, false},
-        {"Edit", "", ES_READONLY | ES_AUTOHSCROLL, 10, 139, 400, 20, 0, true},
-        {"Button", "Conectar y Cerrar", BS_PUSHBUTTON, 10, 169, 120, 24, 103, false},
-        {"Button", "Desconectar", BS_PUSHBUTTON, 140, 169, 100, 24, 104, false},
+        // Three lines of its font, so everything it has to say shows; the
+        // rest sit 28 px lower than under a one-line label.
+        {"Static", "Desconectado", SS_NOPREFIX, 10, 45, 400, 48, 0, false},
+        {"Static", "TX (enviado al THC):", 0, 10, 103, 400, 16, 0, false},
+        {"Edit", "", ES_READONLY | ES_AUTOHSCROLL, 10, 121, 400, 20, 0, true},
+        {"Static", "RX (recibido del THC):", 0, 10, 149, 400, 16, 0, false},
+        {"Edit", "", ES_READONLY | ES_AUTOHSCROLL, 10, 167, 400, 20, 0, true},
+        {"Button", "Conectar y Cerrar", BS_PUSHBUTTON, 10, 197, 120, 24, 103, false},
+        {"Button", "Desconectar", BS_PUSHBUTTON, 140, 197, 100, 24, 104, false},
     };
+    RECT client;
+    GetClientRect(w, &client);
     auto c = controls();
     ASSERT_EQ(c.size(), 11u);
     for (size_t i = 0; i < c.size(); ++i) {
@@ -81,6 +84,7 @@ TEST_F(PluginWindow, LayoutTextsAndFonts)
         EXPECT_EQ(r.right - r.left, row.w);
         if (row.h > 0) {
             EXPECT_EQ(r.bottom - r.top, row.h);
+            EXPECT_LE(r.bottom, client.bottom) << "inside the window";
         }
         HFONT font = reinterpret_cast<HFONT>(SendMessageA(c[i], WM_GETFONT, 0, 0));
         if (row.viewFont) {
@@ -234,9 +238,13 @@ TEST_F(PluginWindow, PortThatRefusesItsLineSettingsDoesNotOpen)
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port.c_str()));
     ASSERT_TRUE(selectPort(port));
     click(idConnect);
+    // It opened, then refused a line setting: the step is named.
     std::string why = status();
-    EXPECT_EQ(why.rfind("Error", 0), 0u) << why;
-    EXPECT_NE(why.find(port), std::string::npos) << why;
+    bool named = false;
+    for (const char *step :
+         {"no da su configuracion", "no acepta el formato de linea", "no acepta tiempos de espera"})
+        named = named || why.find("Error: " + port + " " + step + " (codigo ") == 0;
+    EXPECT_TRUE(named) << why;
     windowTicks();
     EXPECT_EQ(status(), why);
     plugin.Update(); // no link: the host is not even asked for its values
@@ -358,49 +366,11 @@ TEST_F(PluginWindow, PortListIsMadeAnewWhenShownAgainWithoutALink)
     EXPECT_EQ(chosenPort(combo), "<none>");
 }
 
-// Writes the window as it looks on screen into a 24-bit BMP file.
-bool saveWindowBitmap(HWND w, const std::string &path)
-{
-    RECT r;
-    GetWindowRect(w, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void *bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    // Copied from the screen, so the picture shows what the operator sees.
-    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    thcPumpMessages(200);
-    bool ok = BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
-    GdiFlush();
-    size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4d42;
-    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-    fh.bfSize = static_cast<DWORD>(fh.bfOffBits + stride * height);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(&fh), sizeof fh);
-    out.write(reinterpret_cast<const char *>(&bi.bmiHeader), sizeof bi.bmiHeader);
-    out.write(static_cast<const char *>(bits), static_cast<std::streamsize>(stride * height));
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return ok && out.good();
-}
-
 TEST_F(PluginWindow, ConnectedWindowPicture)
 {
-    std::string bmp = env("THC_SCREENSHOT_BMP");
+    std::string bmp = screenshotPath("link-window");
     if (bmp.empty())
-        GTEST_SKIP() << "THC_SCREENSHOT_BMP not set";
+        GTEST_SKIP() << "THC_SCREENSHOT_DIR not set";
     nameProfile("picture");
     Settings shown = defaultSettings();
     shown.cfgVSetpoint = 135;
