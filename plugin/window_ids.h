@@ -71,5 +71,9 @@ constexpr LinkControlRow linkControls[linkControlCount] = {
 constexpr char viewFontFace[] = "Consolas";
 enum { viewFontHeight = 14 };
 
+// The button that sets each value the THC cannot mean back to the plug-in's
+// default; the installer names it too, for a shop whose kept profile holds such values.
+constexpr char textResetValuesButton[] = "Restablecer valores";
+
 // The views' text while no link is open.
 constexpr char textNoLink[] = "(sin conexion)";
