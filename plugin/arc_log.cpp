@@ -2,6 +2,7 @@
 
 #include "arc_log_format.h"
 #include "bounds.h"
+#include "plugin_locks.h"
 #include "settings.h"
 #include "value_ranges.h"
 
@@ -39,6 +40,10 @@ struct ArcLog {
 
 // Brace-initialized, as the serial link is, so nothing runs at load.
 ArcLog arcLog = {};
+
+// Values the window set back, until Update's thread takes them; touched
+// only while lockNote is held.
+ValueResets resetNote = {};
 
 } // namespace
 
@@ -160,9 +165,22 @@ static void endBlock(const char *event)
 
 static bool active() { return arcLog.path[0] && !arcLog.stopped; }
 
+void arcLogValuesReset(const ValueResets &resets)
+{
+    LockHold hold(lockNote);
+    resetNote = resets;
+}
+
 void arcLogBeforeUpdate(const LinkFacts &link)
 {
     arcLog.link = link;
+    // Taken whether or not there is a log, so that none is written late.
+    ValueResets resets;
+    {
+        LockHold hold(lockNote);
+        resets = resetNote;
+        resetNote = ValueResets();
+    }
     if (!active())
         return;
     arcLog.updateTime[0] = '\0';
@@ -172,6 +190,14 @@ void arcLogBeforeUpdate(const LinkFacts &link)
         endBlock(arcEventDisconnect);
     if (link.connected && !arcLog.loggedConnection)
         beginBlock();
+    if (!arcLog.loggedConnection)
+        return;
+    Settings defaults = defaultSettings();
+    for (int i = 0; i < resets.count; ++i) {
+        char what[statusTextSize];
+        formatOutOfRange(valueRanges[resets.items[i].range], defaults, what, sizeof what);
+        addEvent(arcEventReset, what);
+    }
 }
 
 void arcLogReading(double volts)

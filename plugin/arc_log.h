@@ -6,6 +6,7 @@
 // says why, and the link goes on as if there were none.
 #pragma once
 #include "link_facts.h"
+#include "value_reset.h"
 
 // The settings file's ArcLog value (SetProName, after the settings): starts,
 // moves or ends the log; `link` is the link as it stands.
@@ -18,6 +19,9 @@ void arcLogReading(double volts);
 // The frame of this Update went out: a value in it that the THC cannot mean
 // gets an event row ("IHS 5500 mm"), once per value and block.
 void arcLogFrameSent();
+// The operator set these values back to their defaults from the window (any
+// thread): one event row each ("reset IHS 7 mm") in the next Update's block.
+void arcLogValuesReset(const ValueResets &resets);
 // Update's last step: a hang-up in this Update, then the rows to disk.
 void arcLogAfterUpdate(const LinkFacts &link);
 // The plug-in stops or is unloaded: the open block is ended and the file closed.

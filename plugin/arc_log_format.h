@@ -46,6 +46,8 @@ constexpr char arcEventConnect[] = "connect";
 constexpr char arcEventDisconnect[] = "disconnect"; // the operator or the host closed the link
 constexpr char arcEventHangup[] = "hangup";         // the device or the port failed
 constexpr char arcEventWarning[] = "warning";       // a value sent that the THC cannot mean
+constexpr char arcEventReset[] =
+    "reset"; // a value set back to the plug-in's default from the window
 
 // The host's clock as the rows give it.
 struct ClockTime {

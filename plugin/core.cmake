@@ -10,6 +10,7 @@ add_library(thc_plugin_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/link_care_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/setting_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/value_ranges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/value_reset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/arc_log_format.cpp)
 target_include_directories(thc_plugin_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(thc_plugin_core PUBLIC thc_interface)

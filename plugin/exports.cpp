@@ -126,12 +126,12 @@ void __cdecl PostInitControl()
     addMenuEntry();
 }
 
-void __cdecl Config() { showWindow(); }
+void __cdecl Config() { showWindow(host); }
 
 void __cdecl Notify(int id)
 {
     if (id == host.menuStart)
-        showWindow();
+        showWindow(host);
 }
 
 void __cdecl Update()

@@ -5,7 +5,7 @@
 namespace {
 
 // Zero-initialized, so nothing runs at load.
-SRWLOCK locks[pluginLockCount] = {SRWLOCK_INIT, SRWLOCK_INIT};
+SRWLOCK locks[pluginLockCount] = {SRWLOCK_INIT, SRWLOCK_INIT, SRWLOCK_INIT};
 // The thread holding each lock, 0 while none does: enough to tell a thread
 // that asks for a lock it must not take now.
 volatile DWORD owners[pluginLockCount] = {};

@@ -9,6 +9,7 @@
 enum PluginLockName {
     lockLink, // the serial link (serial.cpp)
     lockCare, // the link's care (link_care.cpp)
+    lockNote, // values set back from the window, for the cut log (arc_log.cpp)
     pluginLockCount
 };
 

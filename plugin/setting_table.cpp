@@ -67,35 +67,38 @@ constexpr SettingSource sourceOf(const Carrier *c)
     return !c ? fromNowhere : c->kind == userDro ? fromDro : fromLed;
 }
 
-constexpr Setting row(const char *key, SettingKind kind, double Settings::*number, double def,
-                      const Carrier *c, SettingSave save)
+constexpr Setting row(const char *var, const char *key, SettingKind kind, double Settings::*number,
+                      double def, const Carrier *c, SettingSave save)
 {
-    return {key,     kind, number,      nullptr,           nullptr,
-            nullptr, def,  sourceOf(c), c ? c->number : 0, save};
+    return {var, key, kind, number, nullptr, nullptr, nullptr, def, sourceOf(c), c ? c->number : 0,
+            save};
 }
 
-constexpr Setting row(const char *key, SettingKind kind, int Settings::*flag, double def,
-                      const Carrier *c, SettingSave save)
+constexpr Setting row(const char *var, const char *key, SettingKind kind, int Settings::*flag,
+                      double def, const Carrier *c, SettingSave save)
 {
-    return {key, kind, nullptr, flag, nullptr, nullptr, def, sourceOf(c), c ? c->number : 0, save};
+    return {var,     key, kind,        nullptr,           flag, nullptr,
+            nullptr, def, sourceOf(c), c ? c->number : 0, save};
 }
 
-constexpr Setting row(const char *key, SettingKind kind, unsigned long Settings::*ms, double def,
-                      const Carrier *c, SettingSave save)
+constexpr Setting row(const char *var, const char *key, SettingKind kind,
+                      unsigned long Settings::*ms, double def, const Carrier *c, SettingSave save)
 {
-    return {key, kind, nullptr, nullptr, ms, nullptr, def, sourceOf(c), c ? c->number : 0, save};
+    return {var,     key, kind,        nullptr,           nullptr, ms,
+            nullptr, def, sourceOf(c), c ? c->number : 0, save};
 }
 
-constexpr Setting row(const char *key, SettingKind kind, SettingText Settings::*text, double def,
-                      const Carrier *c, SettingSave save)
+constexpr Setting row(const char *var, const char *key, SettingKind kind,
+                      SettingText Settings::*text, double def, const Carrier *c, SettingSave save)
 {
-    return {key, kind, nullptr, nullptr, nullptr, text, def, sourceOf(c), c ? c->number : 0, save};
+    return {var,  key, kind,        nullptr,           nullptr, nullptr,
+            text, def, sourceOf(c), c ? c->number : 0, save};
 }
 
 } // namespace
 
 #define THC_SETTING_ROW(kind, var, key, def, save) \
-    row(key, kind, &Settings::var, def, carrierOf(#var), save),
+    row(#var, key, kind, &Settings::var, def, carrierOf(#var), save),
 const Setting settingRows[] = {THC_SETTINGS(THC_SETTING_ROW)};
 #undef THC_SETTING_ROW
 const size_t settingCount = sizeof settingRows / sizeof settingRows[0];

@@ -70,6 +70,7 @@ Settings defaultSettings();
 enum SettingSource { fromNowhere, fromDro, fromLed };
 
 struct Setting {
+    const char *var; // the variable, as settings_list.h names it
     const char *key; // key in the settings file
     SettingKind kind;
     double Settings::*number;    // the member of a number, else null

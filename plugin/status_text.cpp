@@ -77,6 +77,7 @@ void formatSilent(const char *port, char *buf, size_t size)
 
 void statusOperatorActs(StatusMemory &m)
 {
+    m.reset[0] = '\0';
     m.held = heldNone;
     m.text[0] = '\0';
     m.problems = SettingProblems();
@@ -93,6 +94,12 @@ static void hold(StatusMemory &m, HeldKind kind, const char *text, int connected
 void statusAnswer(StatusMemory &m, const char *text, int connected)
 {
     hold(m, heldAnswer, text, connected);
+}
+
+void statusValuesReset(StatusMemory &m, const char *what, unsigned long ticks)
+{
+    snprintf(m.reset, sizeof m.reset, textResetFormat, what);
+    m.resetAt = ticks;
 }
 
 // Takes what is new in the facts into the memory, and lets go of an answer
@@ -119,6 +126,8 @@ static void takeNews(StatusMemory &m, const StatusFacts &f)
         m.arcLogStopped = f.arcLogStopped;
     if ((m.held == heldAnswer || m.held == heldDrop) && m.connected != link.connected)
         m.held = heldNone;
+    if (m.reset[0] && f.ticks - m.resetAt >= statusResetTicks)
+        m.reset[0] = '\0';
 }
 
 // A line being built, never past its buffer; `whole` goes false once
@@ -171,6 +180,7 @@ static void composeWith(const StatusMemory &m, const StatusFacts &f, ProblemForm
 {
     const LinkFacts &link = f.link;
     char part[statusTextSize + sizeof textInTurnFormat + 2 * digitsSize];
+    addPart(line, m.reset);
     bool dropInRetrying = m.held == heldDrop && f.retrying;
     if ((m.held == heldAnswer || m.held == heldDrop) && !dropInRetrying)
         addPart(line, m.text);

@@ -41,14 +41,17 @@ constexpr char textWarningFormat[] = "Aviso: %s";
 constexpr char textBadSettingFormat[] = "%s no valido: %s";
 // After one of several such keys said in turn: which one of how many.
 constexpr char textInTurnFormat[] = " (%d de %d)";
+// The values the operator set back to their defaults with the window's button.
+constexpr char textResetFormat[] = "Restablecido: %s"; // "Start delay 0.5 s, IHS 7 mm"
 // Between the parts of a status line that has several things to say.
 constexpr char textStatusJoin[] = "; ";
 // Ends a value shown shorter than it is.
 constexpr char textCut[] = "...";
 
 // When the unusable keys do not all fit beside the rest, each is said in
-// turn for this many of the window's refresh ticks.
-enum { statusTurnTicks = 30 };
+// turn for this many of the window's refresh ticks; what the reset button
+// set back is said for the second number of them.
+enum { statusTurnTicks = 30, statusResetTicks = 50 };
 
 // The text for a port that failed to open at `failure`'s step.
 void formatOpenError(const OpenFailure &failure, const char *port, char *buf, size_t size);
@@ -80,6 +83,8 @@ struct StatusMemory {
     SettingProblems problems;        // heldProblems
     unsigned long arcLogStopped = 0; // the cut log stopped with this system code; 0: it did not
     unsigned long dropSeen = 0;      // the connection whose drop was told
+    char reset[statusLineSize] = ""; // what the reset button set back, while it is said
+    unsigned long resetAt = 0;       // the refresh tick it was pressed at
 };
 
 // Everything the status line may tell, as it stands at one refresh.
@@ -103,6 +108,11 @@ void statusOperatorActs(StatusMemory &memory);
 // Why the operator's action did nothing ("Selecciona un puerto", a failed
 // open), under the link state it leaves.
 void statusAnswer(StatusMemory &memory, const char *text, int connected);
+
+// The operator's reset button set these values back to their defaults
+// (formatResets), at the window's refresh tick `ticks`: said first, for
+// statusResetTicks.
+void statusValuesReset(StatusMemory &memory, const char *what, unsigned long ticks);
 
 // The status line: every fact that has something to say, most urgent first
 // (a held message, the care's retrying or a silent THC, a warning on what is

@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "status_text.h"
 #include "value_ranges.h"
+#include "value_reset.h"
 
 #include <windows.h>
 
@@ -23,11 +24,14 @@ struct LinkWindow {
     HWND hStatusLbl = 0;     // status line
     HWND hTxView = 0;        // parameters sent, readable
     HWND hRxView = 0;        // last line received
+    HWND hReset = 0;         // sets the values the THC cannot mean back to their defaults
     HFONT hFont = 0;         // font of the two views
     unsigned long ticks = 0; // refresh ticks so far
 };
 
 LinkWindow linkWindow = {};
+// The host's callbacks, as exports.cpp keeps them: the reset button sets DROs.
+const HostLink *hostLink = nullptr;
 // What the status line keeps between refreshes; it outlives a window, so
 // that a drop told in one is not told again in the next.
 StatusMemory statusMemory = {};
@@ -39,6 +43,7 @@ static void updateDisp();
 static void updateStatus();
 static void doConnect();
 static void doDisconnect();
+static void resetValues();
 static void listPort(const char *port);
 static void listLinkPorts();
 
@@ -59,21 +64,22 @@ static const char fontProp[] = "THCPluginV5.font";
 // The window class and styles of each kind of control.
 struct KindClass {
     const char *cls;
-    DWORD style;
+    DWORD style; // WS_VISIBLE for the controls shown from the start
 };
 static const KindClass kindClasses[] = {
-    {"STATIC", 0},                                      // kindLabel
-    {"STATIC", SS_NOPREFIX},                            // kindStatus
-    {"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST},        // kindPortList
-    {"BUTTON", BS_PUSHBUTTON},                          // kindButton
-    {"EDIT", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL}, // kindView
+    {"STATIC", WS_VISIBLE},                                          // kindLabel
+    {"STATIC", WS_VISIBLE | SS_NOPREFIX},                            // kindStatus
+    {"COMBOBOX", WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST},        // kindPortList
+    {"BUTTON", WS_VISIBLE | BS_PUSHBUTTON},                          // kindButton
+    {"EDIT", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL}, // kindView
+    {"BUTTON", BS_PUSHBUTTON},                                       // kindOffer
 };
 
 static HWND addControl(HWND parent, const LinkControlRow &row)
 {
     const KindClass &k = kindClasses[row.kind];
-    return CreateWindowExA(0, k.cls, row.text, WS_CHILD | WS_VISIBLE | k.style, row.x, row.y, row.w,
-                           row.h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), 0,
+    return CreateWindowExA(0, k.cls, row.text, WS_CHILD | k.style, row.x, row.y, row.w, row.h,
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), 0,
                            nullptr);
 }
 
@@ -105,8 +111,9 @@ static void refreshPortList()
         SendMessageA(linkWindow.hCombo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
-void showWindow()
+void showWindow(const HostLink &host)
 {
+    hostLink = &host;
     if (linkWindow.hWnd) {
         // A port held by our own link would not open for the list: keep the
         // list as it is while connected.
@@ -186,6 +193,7 @@ static void onCreate(HWND hwnd)
     w.hStatusLbl = made[ctlStatus];
     w.hTxView = made[ctlTxView];
     w.hRxView = made[ctlRxView];
+    w.hReset = made[ctlResetValues];
     SendMessageA(w.hTxView, WM_SETFONT, reinterpret_cast<WPARAM>(w.hFont), TRUE);
     SendMessageA(w.hRxView, WM_SETFONT, reinterpret_cast<WPARAM>(w.hFont), TRUE);
     SetTimer(hwnd, refreshTimer, refreshMs, nullptr);
@@ -201,9 +209,13 @@ static void onTimer()
 
 static void onCommand(HWND hwnd, int id)
 {
-    if (id == idConnect || id == idDisconnect || id == idConnectAndClose || id == idDisconnect2)
+    if (id == idConnect || id == idDisconnect || id == idConnectAndClose || id == idDisconnect2 ||
+        id == idResetValues)
         statusOperatorActs(statusMemory); // the operator acts again: the link state speaks
     switch (id) {
+    case idResetValues:
+        resetValues();
+        break;
     case idConnect:
         doConnect();
         break;
@@ -312,6 +324,10 @@ static LinkFacts showStatus()
     char text[statusLineSize];
     composeStatus(statusMemory, facts, text, sizeof text);
     SetWindowTextA(w.hStatusLbl, text);
+    // The reset button is there while the link carries a value it can set back.
+    bool offer = facts.link.connected && valuesToReset(sent).count > 0;
+    if ((IsWindowVisible(w.hReset) != FALSE) != offer)
+        ShowWindow(w.hReset, offer ? SW_SHOW : SW_HIDE);
     return facts.link;
 }
 
@@ -364,6 +380,23 @@ static void doConnect()
     char text[statusTextSize];
     formatOpenError(failure, port, text, sizeof text);
     showHeld(text);
+}
+
+// Sets each value the THC cannot mean that the host holds in a user DRO back
+// to the plug-in's default, through the host, which keeps user DROs in the
+// profile; the next Update sends them. Only those DROs are touched.
+static void resetValues()
+{
+    ValueResets resets = valuesToReset(currentSettings());
+    if (resets.count == 0 || !hostLink || !hostLink->SetDRO)
+        return;
+    for (int i = 0; i < resets.count; ++i)
+        hostLink->SetDRO(resets.items[i].dro, resets.items[i].value);
+    char what[statusLineSize];
+    formatResets(resets, what, sizeof what);
+    statusValuesReset(statusMemory, what, linkWindow.ticks);
+    arcLogValuesReset(resets);
+    updateDisp();
 }
 
 static void doDisconnect()

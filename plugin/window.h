@@ -1,11 +1,13 @@
 // The link window: choose a COM port, connect, watch what goes in and out.
 // window.cpp owns the window and what it holds.
 #pragma once
+#include "host.h"
 #include "window_ids.h"
 
 // Shows the window, creating it on first use (Config, and Notify for our
-// menu entry).
-void showWindow();
+// menu entry). `host` is the host's side, kept by exports.cpp for the
+// module's life.
+void showWindow(const HostLink &host);
 // Destroys the link window from any thread (the host may stop or unload the
 // plug-in from one that does not own it) and forgets it. When the window's
 // thread does not answer in time, the destruction is left to that thread.

@@ -14,6 +14,7 @@ enum {
     idDisconnect = 102,
     idConnectAndClose = 103,
     idDisconnect2 = 104,
+    idResetValues = 105,
 };
 
 // The controls in creation order; the names index linkControls.
@@ -29,6 +30,7 @@ enum LinkControl {
     ctlRxView,
     ctlConnectAndClose,
     ctlDisconnect2,
+    ctlResetValues, // after the window's first eleven: shown while it has something to set
     linkControlCount
 };
 
@@ -38,7 +40,12 @@ enum LinkControlKind {
     kindPortList, // drop-down list, unsorted, with a scroll bar
     kindButton,   // push button
     kindView,     // read-only single-line edit with a border, in the views' font
+    kindOffer,    // push button, hidden until it has something to do
 };
+
+// The button that sets each value the THC cannot mean back to the plug-in's
+// default; the installer names it too, for a shop whose kept profile holds such values.
+constexpr char textResetValuesButton[] = "Restablecer valores";
 
 struct LinkControlRow {
     LinkControlKind kind;
@@ -65,15 +72,12 @@ constexpr LinkControlRow linkControls[linkControlCount] = {
     {kindView, "", 10, 139 + belowStatus, 400, 20, 0},
     {kindButton, "Conectar y Cerrar", 10, 169 + belowStatus, 120, 24, idConnectAndClose},
     {kindButton, "Desconectar", 140, 169 + belowStatus, 100, 24, idDisconnect2},
+    {kindOffer, textResetValuesButton, 250, 169 + belowStatus, 165, 24, idResetValues},
 };
 
 // The views' font.
 constexpr char viewFontFace[] = "Consolas";
 enum { viewFontHeight = 14 };
-
-// The button that sets each value the THC cannot mean back to the plug-in's
-// default; the installer names it too, for a shop whose kept profile holds such values.
-constexpr char textResetValuesButton[] = "Restablecer valores";
 
 // The views' text while no link is open.
 constexpr char textNoLink[] = "(sin conexion)";

@@ -64,18 +64,20 @@ TEST_F(PluginWindow, LayoutTextsAndFonts)
         {"Edit", "", ES_READONLY | ES_AUTOHSCROLL, 10, 167, 400, 20, 0, true},
         {"Button", "Conectar y Cerrar", BS_PUSHBUTTON, 10, 197, 120, 24, 103, false},
         {"Button", "Desconectar", BS_PUSHBUTTON, 140, 197, 100, 24, 104, false},
+        // After the eleven, hidden until there is a value to set back.
+        {"Button", "Restablecer valores", BS_PUSHBUTTON, 250, 197, 165, 24, 105, false},
     };
     RECT client;
     GetClientRect(w, &client);
     auto c = controls();
-    ASSERT_EQ(c.size(), 11u);
+    ASSERT_EQ(c.size(), 12u);
     for (size_t i = 0; i < c.size(); ++i) {
         const Row &row = rows[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(className(c[i]), row.cls);
         EXPECT_EQ(windowText(c[i]), row.text);
         LONG s = GetWindowLongA(c[i], GWL_STYLE);
-        EXPECT_EQ(s & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+        EXPECT_EQ(s & (WS_CHILD | WS_VISIBLE), i < 11 ? WS_CHILD | WS_VISIBLE : WS_CHILD);
         EXPECT_EQ(s & row.style, row.style);
         EXPECT_EQ(GetDlgCtrlID(c[i]), row.id);
         RECT r = rectInParent(c[i]);
