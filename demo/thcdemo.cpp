@@ -5,6 +5,7 @@
 // DRO 1000 (the arc voltage) once a second.
 #include "operator.h"
 #include "interface_map.h"
+#include "say.h"
 #include "testhost.h"
 #include "user_memory.h"
 
@@ -18,17 +19,6 @@ static const int updatePeriodMs = 100;
 static const int menuFirstId = 1500; // what this host hands out from GetMenuRange
 
 // One line per call, flushed: the caller reads it through a pipe or a file.
-static void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-static void say(const char *fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    vprintf(fmt, ap);
-    va_end(ap);
-    putchar('\n');
-    fflush(stdout);
-}
-
 static int fail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 static int fail(const char *fmt, ...)
 {

@@ -1,7 +1,6 @@
 // thcsim: plays the THC device on a serial line (see --help).
 // One thread, one poll loop: receive and check lines, send telemetry on a
 // schedule, print what happens one line at a time.
-#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -11,16 +10,6 @@
 #include "sim.h"
 
 namespace thcsim {
-
-void say(const char *fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    vprintf(fmt, ap);
-    va_end(ap);
-    putchar('\n');
-    fflush(stdout);
-}
 
 double monoNow()
 {

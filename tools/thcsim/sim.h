@@ -3,6 +3,7 @@
 // sends).
 #pragma once
 
+#include "say.h"
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
@@ -41,8 +42,8 @@ struct Sim {
     FILE *cutLog = nullptr; // --cut-log, null when off or after a write failed
 };
 
-// One line on stdout, flushed.
-void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// One line on stdout, flushed (say.h).
+using ::say;
 double monoNow();
 
 // receive.cpp. readInput returns false when the line is gone for good (a
