@@ -103,7 +103,8 @@ struct SettingProblem {
 void loadSettingsFrom(Settings &s, ReadTextFn read, SettingProblem *problem = nullptr);
 // Whether `text` reads as `kind`: empty, or a value of the kind.
 bool settingTextReads(SettingKind kind, const char *text);
-// The settings saved at stop, in row order, with three decimals.
+// The settings saved at stop, in row order, with three decimals; one that is
+// not a finite number is not written.
 void saveSettingsTo(const Settings &s, WriteTextFn write);
 // The DRO settings from getDro, then the LED settings from getLed as 1 or 0;
 // a null function leaves its settings as they are.
