@@ -219,7 +219,7 @@ void arcLogFrameSent()
     Settings sent = currentSettings();
     for (int i = 0; i < valueRangeCount; ++i) {
         const ValueRange &range = valueRanges[i];
-        double v = sent.*range.value;
+        double v = range.value(sent);
         bool out = !withinRange(range, v);
         double was = arcLog.noted[i];
         bool same = was == v || (std::isnan(was) && std::isnan(v));

@@ -29,7 +29,7 @@ enum { menuTextSize = 64 };
 
 // Texts for the device: the parameter frame (its longest form is 188 bytes,
 // so it is never cut), one configuration line, and the frame as the window
-// shows it (cut at 127 characters).
+// shows it (its longest form is 126 characters, so it is never cut either).
 enum { frameBufSize = 256, cfgLineBufSize = 128, readableBufSize = 128 };
 
 // The settings file: its path (the system's path limit), a value as read and

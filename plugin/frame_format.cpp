@@ -23,6 +23,8 @@ double speedSent(double percent)
     return p < fastestPercent ? p : fastestPercent;
 }
 
+int ihsStepsSent(const Settings &s) { return truncToInt32(s.cfgIHS * s.cfgStepsPerMM); }
+
 int stepPeriod(double percent)
 {
     // Maps 1 % to 1667 and 100 % to 100000 steps per second, linearly; the
@@ -39,7 +41,7 @@ int stepPeriod(double percent)
 enum FrameFieldKind {
     fieldWhole,       // a number, truncated
     fieldThousandths, // a number times 1000, truncated
-    fieldIhsSteps,    // the IHS distance in motor steps
+    fieldIhsSteps,    // the IHS distance in motor steps (ihsStepsSent)
     fieldSpeed,       // a speed: its step period (readable: the percentage)
     fieldFlag,        // an enable flag as it stands
     fieldInversion,   // an inversion flag (readable: 0)
@@ -119,10 +121,10 @@ static int formatFields(const Settings &s, bool readable, char *buf, size_t size
             value = truncToInt32(s.*f.number * 1000.0);
             break;
         case fieldIhsSteps:
-            value = truncToInt32(s.*f.number * s.cfgStepsPerMM);
+            value = ihsStepsSent(s);
             break;
         case fieldSpeed:
-            value = readable ? truncToInt32(speedPercent(s.*f.number)) : stepPeriod(s.*f.number);
+            value = readable ? truncToInt32(speedSent(s.*f.number)) : stepPeriod(s.*f.number);
             if (readable)
                 format = ",%d%%";
             break;

@@ -15,13 +15,18 @@ enum { cfgLineCount = 12 };
 // the device takes.
 double speedSent(double percent);
 
+// The IHS field as the frame carries it: the height times the steps per
+// millimetre, truncated, in motor steps.
+int ihsStepsSent(const Settings &s);
+
 // Step period in device timer ticks for a speed percentage; never below 100.
 int stepPeriod(double percent);
 
 // The parameter frame with its line feed. Returns the length written.
 int formatFrame(const Settings &s, char *buf, size_t size);
 
-// The frame's values as the operator reads them (speeds in percent), no line feed.
+// The frame's values as the operator reads them, no line feed: the speeds in
+// percent as they are sent (speedSent, truncated).
 int formatReadable(const Settings &s, char *buf, size_t size);
 
 // Configuration line `index` (0 = "CFG:START_IN,...", 11 = "CFG:SAVE") with its

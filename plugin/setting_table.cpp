@@ -5,6 +5,7 @@
 #include "interface_map.h"
 #include "link_care_rules.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -214,10 +215,13 @@ void loadSettingsFrom(Settings &s, ReadTextFn read, SettingProblems *problems)
 void saveSettingsTo(const Settings &s, WriteTextFn write)
 {
     for (size_t i = 0; i < settingCount; ++i) {
-        if (settingRows[i].save != savedAtStop)
+        double value = settingValue(s, settingRows[i]);
+        // A DRO holding NaN or an infinity would be written as a text no
+        // reader takes for a number: the key keeps what the file held.
+        if (settingRows[i].save != savedAtStop || !std::isfinite(value))
             continue;
         char text[iniNumberSize];
-        formatDecimal3(settingValue(s, settingRows[i]), text, sizeof text);
+        formatDecimal3(value, text, sizeof text);
         write(settingRows[i].key, text);
     }
 }

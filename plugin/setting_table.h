@@ -119,7 +119,8 @@ void addSettingProblem(SettingProblems &problems, const char *key, const char *t
 // setting's text can hold (a path past the system's limit) is not cut to a
 // shorter one: it is a problem, and the setting stays empty.
 void loadSettingsFrom(Settings &s, ReadTextFn read, SettingProblems *problems = nullptr);
-// The settings saved at stop, in row order, with three decimals.
+// The settings saved at stop, in row order, with three decimals; one that is
+// not a finite number is not written.
 void saveSettingsTo(const Settings &s, WriteTextFn write);
 // The DRO settings from getDro, then the LED settings from getLed as 1 or 0;
 // a null function leaves its settings as they are.

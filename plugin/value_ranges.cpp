@@ -2,16 +2,27 @@
 
 #include "bounds.h"
 #include "convert.h"
+#include "frame_format.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+template <double Settings::*member> static double settingIn(const Settings &s) { return s.*member; }
+
+template <int (*field)(const Settings &)> static double sentIn(const Settings &s)
+{
+    return field(s);
+}
+
 const ValueRange valueRanges[valueRangeCount] = {
-#define THC_VALUE_RANGE_ROW(var, name, unit, low, high) \
-    {#var, &Settings::var, name, unit, low, high},
-    THC_VALUE_RANGES(THC_VALUE_RANGE_ROW)
-#undef THC_VALUE_RANGE_ROW
+#define THC_VALUE_RANGE_SETTING(var, name, unit, low, high) \
+    {#var, settingIn<&Settings::var>, name, unit, low, high},
+#define THC_VALUE_RANGE_SENT(field, name, unit, low, high) \
+    {#field, sentIn<field>, name, unit, low, high},
+    THC_VALUE_RANGES(THC_VALUE_RANGE_SETTING, THC_VALUE_RANGE_SENT)
+#undef THC_VALUE_RANGE_SETTING
+#undef THC_VALUE_RANGE_SENT
 };
 
 bool withinRange(const ValueRange &range, double v) { return v >= range.low && v <= range.high; }
@@ -19,7 +30,7 @@ bool withinRange(const ValueRange &range, double v) { return v >= range.low && v
 int firstOutOfRange(const Settings &s)
 {
     for (int i = 0; i < valueRangeCount; ++i)
-        if (!withinRange(valueRanges[i], s.*valueRanges[i].value))
+        if (!withinRange(valueRanges[i], valueRanges[i].value(s)))
             return i;
     return -1;
 }
@@ -44,6 +55,6 @@ static void formatShort(double v, char *buf, size_t size)
 void formatOutOfRange(const ValueRange &range, const Settings &s, char *buf, size_t size)
 {
     char number[iniNumberSize];
-    formatShort(s.*range.value, number, sizeof number);
-    snprintf(buf, size, "%s %s %s", range.name, number, range.unit);
+    formatShort(range.value(s), number, sizeof number);
+    snprintf(buf, size, "%s %s%s%s", range.name, number, range.unit[0] ? " " : "", range.unit);
 }

@@ -7,8 +7,16 @@
 
 #include <cstddef>
 
-// Each row: the setting, its name as the screens caption it, its unit as the
-// screens show it, and the lowest and highest value the THC can mean.
+// The IHS's and the steps per millimetre's bounds, which the IHS in steps
+// is derived from.
+constexpr double ihsLowMm = 0.0, ihsHighMm = 50.0;
+constexpr double stepsPerMmLow = 1.0, stepsPerMmHigh = 10000.0;
+
+// Each row: the value, its name as the screens caption it, its unit as the
+// screens show it ("" for none), and the lowest and highest value the THC
+// can mean. SETTING rows check a setting as it stands; SENT rows a field of
+// the frame made from several, through the function of that name
+// (frame_format.h).
 //   setpoint     the screens' voltage bars run from 50 V to 250 V
 //   start delay  the cut chart's pierce delays stay under 2 s; ten seconds is
 //                far beyond any pierce, and 500 (milliseconds typed as
@@ -18,25 +26,37 @@
 //                slip to catch
 //   speeds       percent of the THC's step period table: 0 % is its slowest
 //                period, 100 % its fastest
+//   steps/mm     from the settings file only: the shipped profile's Z axis
+//                has 1000 steps per unit (Steps2 in Plasma.xml), a stepper Z
+//                with fine microstepping on a fine lead screw stays within a
+//                few thousand, and with less than one step per millimetre no
+//                IHS can be placed
+//   IHS in steps the frame's IHS field, which the THC moves by: within what
+//                the two ranges above give together, so it is out only with
+//                one of them, and the cut log notes both
 // A negative delay or height means nothing either.
-#define THC_VALUE_RANGES(X)                         \
-    X(cfgVSetpoint, "Voltaje", "V", 50.0, 250.0)    \
-    X(cfgStartDelay, "Start delay", "s", 0.0, 10.0) \
-    X(cfgIHS, "IHS", "mm", 0.0, 50.0)               \
-    X(cfgVelTHC, "Vel THC", "%", 0.0, 100.0)        \
-    X(cfgVelProbe, "Vel probe", "%", 0.0, 100.0)    \
-    X(cfgVelMinTHC, "Vel min THC", "%", 0.0, 100.0)
+#define THC_VALUE_RANGES(SETTING, SENT)                                   \
+    SETTING(cfgVSetpoint, "Voltaje", "V", 50.0, 250.0)                    \
+    SETTING(cfgStartDelay, "Start delay", "s", 0.0, 10.0)                 \
+    SETTING(cfgIHS, "IHS", "mm", ihsLowMm, ihsHighMm)                     \
+    SETTING(cfgVelTHC, "Vel THC", "%", 0.0, 100.0)                        \
+    SETTING(cfgVelProbe, "Vel probe", "%", 0.0, 100.0)                    \
+    SETTING(cfgVelMinTHC, "Vel min THC", "%", 0.0, 100.0)                 \
+    SETTING(cfgStepsPerMM, "Pasos/mm", "", stepsPerMmLow, stepsPerMmHigh) \
+    SENT(ihsStepsSent, "IHS", "pasos", (ihsLowMm * stepsPerMmLow), (ihsHighMm * stepsPerMmHigh))
 
 struct ValueRange {
-    const char *var; // the setting's variable, as the interface map names it
-    double Settings::*value;
+    // The setting's variable, as the interface map names it, or the function
+    // that makes the frame's field; and the value checked, as `s` makes it.
+    const char *var;
+    double (*value)(const Settings &s);
     const char *name;
     const char *unit;
     double low, high;
 };
 
 #define THC_VALUE_RANGE_ONE(var, name, unit, low, high) +1
-enum { valueRangeCount = 0 THC_VALUE_RANGES(THC_VALUE_RANGE_ONE) };
+enum { valueRangeCount = 0 THC_VALUE_RANGES(THC_VALUE_RANGE_ONE, THC_VALUE_RANGE_ONE) };
 #undef THC_VALUE_RANGE_ONE
 extern const ValueRange valueRanges[valueRangeCount];
 
@@ -45,5 +65,5 @@ bool withinRange(const ValueRange &range, double v);
 // The first row whose value in s is out of range, or -1 when all are within.
 int firstOutOfRange(const Settings &s);
 // "IHS 5500 mm": the row's name, its value in s (up to three decimals, a full
-// stop) and its unit.
+// stop) and its unit, if it has one.
 void formatOutOfRange(const ValueRange &range, const Settings &s, char *buf, size_t size);

@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-// The value a range row checks in `s`.
-static double rangeValue(const ValueRange &range, const Settings &s) { return s.*range.value; }
-
 // The settings row of the variable `var`, or null.
 static const Setting *settingOf(const char *var)
 {
@@ -21,7 +18,7 @@ ValueResets valuesToReset(const Settings &s)
     for (int i = 0; i < valueRangeCount; ++i) {
         const ValueRange &range = valueRanges[i];
         const Setting *setting = settingOf(range.var);
-        if (!setting || setting->source != fromDro || withinRange(range, rangeValue(range, s)))
+        if (!setting || setting->source != fromDro || withinRange(range, range.value(s)))
             continue;
         resets.items[resets.count++] = {setting->hostNumber, setting->def, i};
     }

@@ -123,18 +123,40 @@ TEST(PluginFrame, ReadableText)
     EXPECT_EQ(defaultReadable(), "140,500,3500,90%,70%,10%,1,1,1,1,0,1,0,0,0,0,0,0,0");
 
     Settings in = defaultSettings();
-    in.cfgVelTHC = 99.9;
-    in.cfgVelProbe = nan;
-    in.cfgVelMinTHC = -5;
     in.invReady = 1; // the readable text never shows the inversions
-    // The speeds as they were sent: below 0 % and NaN went out as 0 %.
-    EXPECT_EQ(readable(in), withFields(defaultReadable(), 3, "99%,0%,0%"));
-    in.cfgVelTHC = 150;
-    in.cfgVelProbe = 1e20;
-    EXPECT_EQ(readable(in), withFields(defaultReadable(), 3, "150%,2147483647%,0%"));
+    EXPECT_EQ(readable(in), defaultReadable());
 }
 
-TEST(PluginFrame, ReadableTextIsCutAt127)
+// The TX view shows each speed as it goes out, whatever the host holds (the
+// status line names that): below 0 % or no number as 0 %, above 100 % as
+// 100 %, a fraction cut off. The frame's period is the one that speed makes.
+TEST(PluginFrame, ReadableSpeedsAreTheSpeedsSent)
+{
+    struct {
+        double percent;
+        const char *shown;
+        const char *period;
+    } cases[] = {
+        {-5, "0%", "14842"},  {0, "0%", "14842"},    {99.9, "99%", "100"},
+        {100, "100%", "100"}, {1000, "100%", "100"}, {nan, "0%", "14842"},
+        {inf, "100%", "100"}, {1e20, "100%", "100"}, {-inf, "0%", "14842"},
+    };
+    double Settings::*speeds[] = {&Settings::cfgVelTHC, &Settings::cfgVelProbe,
+                                  &Settings::cfgVelMinTHC};
+    for (int field = 0; field < 3; ++field)
+        for (const auto &c : cases) {
+            Settings in = defaultSettings();
+            in.*speeds[field] = c.percent;
+            EXPECT_EQ(readable(in), withFields(defaultReadable(), 3 + field, c.shown))
+                << c.percent << " in speed " << field;
+            EXPECT_EQ(frame(in), withFields(defaultFrame(), 3 + field, c.period))
+                << c.percent << " in speed " << field;
+        }
+}
+
+// At its longest (every field at its widest, the speeds at most "100%") the
+// TX view fits its buffer whole; a smaller buffer cuts it, never overruns.
+TEST(PluginFrame, LongestReadableTextIsNeverCut)
 {
     Settings in = defaultSettings();
     in.cfgVSetpoint = in.cfgStartDelay = in.cfgIHS = -1e300;
@@ -144,9 +166,16 @@ TEST(PluginFrame, ReadableTextIsCutAt127)
     char buf[readableBufSize];
     memset(buf, 'x', sizeof buf);
     int n = formatReadable(in, buf, sizeof buf);
-    EXPECT_EQ(n, 127);
-    EXPECT_EQ(strlen(buf), 127u);
+    EXPECT_EQ(static_cast<size_t>(n), strlen(buf));
+    EXPECT_LT(n, readableBufSize - 1);
     EXPECT_EQ(std::string(buf, 12), "-2147483648,");
+    EXPECT_EQ(std::string(buf).substr(static_cast<size_t>(n) - 14), ",0,0,0,0,0,0,0");
+
+    char small[64];
+    memset(small, 'x', sizeof small);
+    EXPECT_EQ(formatReadable(in, small, sizeof small), 63);
+    EXPECT_EQ(strlen(small), 63u);
+    EXPECT_EQ(std::string(small, 63), std::string(buf, 63));
 }
 
 TEST(PluginFrame, ConfigurationSequence)

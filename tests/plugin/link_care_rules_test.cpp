@@ -88,6 +88,25 @@ TEST(PluginLinkCareRules, ValuesThatCannotBeUsedAreTold)
     }
 }
 
+// 3600 s, "at most 3600" as the README gives it, is the longest SinDatos and
+// is itself taken, by the reader and by the check said at start alike; the least
+// figure past it is refused by both.
+TEST(PluginLinkCareRules, AnHourIsTheLongestSilenceTaken)
+{
+    struct {
+        const char *text;
+        unsigned long ms;
+        bool valid;
+    } cases[] = {
+        {"3600", 3600000, true},     {"3600.000", 3600000, true}, {"3600,0", 3600000, true},
+        {"3599.999", 3599999, true}, {"3600.001", 0, false},      {"3600.0000001", 0, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(parseSilenceMs(c.text), c.ms) << '"' << c.text << '"';
+        EXPECT_EQ(silenceSettingValid(c.text), c.valid) << '"' << c.text << '"';
+    }
+}
+
 // The interval the README gives, "about once a second": pinned on purpose.
 TEST(PluginLinkCareRules, AttemptsAboutOnceASecond) { EXPECT_EQ(reconnectEveryMs, 1000); }
 

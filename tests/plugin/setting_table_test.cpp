@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -202,6 +204,53 @@ TEST_F(SettingTable, SaveWritesTheSevenNumbersInOrderAndReadsBack)
     EXPECT_EQ(valueOf("IHS"), -1.5);
     EXPECT_EQ(valueOf("ProbeEnable"),
               defaultSettings().enableProbe); // not saved: the default again
+}
+
+// A DRO holding NaN or an infinity at stop: writing it would give a text the
+// next start refuses ("VelTHC no valido: nan") and reads as 0. The key keeps
+// what the file held; every other number is written as usual.
+TEST_F(SettingTable, ANumberThatIsNotFiniteIsNotSaved)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::string> saved = {"VSetpoint", "StartDelay", "IHS",       "VelTHC",
+                                            "VelProbe",  "VelMinTHC",  "StepsPerMM"};
+    struct {
+        double Settings::*value;
+        double v;
+        const char *key;
+    } cases[] = {
+        {&Settings::cfgVelTHC, nan, "VelTHC"},
+        {&Settings::cfgVelTHC, inf, "VelTHC"},
+        {&Settings::cfgVelTHC, -inf, "VelTHC"},
+        {&Settings::cfgVSetpoint, nan, "VSetpoint"},
+        {&Settings::cfgIHS, -inf, "IHS"},
+        {&Settings::cfgStepsPerMM, inf, "StepsPerMM"},
+        {&Settings::cfgVelMinTHC, nan, "VelMinTHC"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.v));
+        stored.clear();
+        for (const std::string &key : saved)
+            stored[key] = "55";
+        written.clear();
+        Settings s = defaultSettings();
+        s.*c.value = c.v;
+        saveSettingsTo(s, writeFake);
+        std::vector<std::string> keys;
+        for (const auto &w : written)
+            keys.push_back(w.first);
+        std::vector<std::string> others = saved;
+        others.erase(std::find(others.begin(), others.end(), c.key));
+        EXPECT_EQ(keys, others);
+        EXPECT_EQ(stored[c.key], "55");
+        EXPECT_EQ(stored["VelProbe"], "70.000") << "the others as they stand";
+        // The next start reads the file without a word.
+        SettingProblems problems;
+        loadSettingsFrom(loaded, readFake, &problems);
+        EXPECT_EQ(problems.count, 0) << problems.items[0].key;
+        EXPECT_EQ(valueOf(c.key), 55.0);
+    }
 }
 
 TEST_F(SettingTable, HostReadAsksDrosThenLedsInOrder)

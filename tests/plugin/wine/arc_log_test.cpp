@@ -154,7 +154,7 @@ TEST_F(PluginArcLog, RowsOfAScriptedExchangeInOrder)
     // cannot mean (here the two speeds), in the ranges' order.
     std::vector<std::string> warned;
     for (int i = 0; i < valueRangeCount; ++i)
-        if (!withinRange(valueRanges[i], shown.*valueRanges[i].value)) {
+        if (!withinRange(valueRanges[i], valueRanges[i].value(shown))) {
             char what[statusTextSize];
             formatOutOfRange(valueRanges[i], shown, what, sizeof what);
             warned.push_back(std::string("#") + arcEventWarning + " " + what);

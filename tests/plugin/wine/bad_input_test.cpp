@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -202,9 +203,9 @@ TEST_F(PluginBadInput, FloodAtLineSpeedKeepsTheVoltageCurrent)
 
 class PluginBadSettings : public PluginHost {
   protected:
-    // A fresh plug-in with no DRO or LED callbacks, so that its frames carry
-    // the loaded settings.
-    void reload()
+    // A fresh plug-in, by default with no DRO or LED callbacks, so that its
+    // frames carry the loaded settings.
+    void reload(ThcCallbackSet callbacks = {true, false, false, false})
     {
         thcUnloadPlugin(&plugin);
         thcHostReset();
@@ -212,7 +213,7 @@ class PluginBadSettings : public PluginHost {
         ASSERT_TRUE(thcLoadPlugin(env("THC_PLUGIN_DLL").c_str(), &plugin, &error)) << error;
         ASSERT_TRUE(spyOnSerial(plugin.module));
         ASSERT_TRUE(spyOnLocks(plugin.module));
-        thcHandCallbacks(plugin, {true, false, false, false});
+        thcHandCallbacks(plugin, callbacks);
     }
     // Connects and returns the first frame, the line after the configuration.
     std::string firstFrame()
@@ -286,6 +287,40 @@ TEST_F(PluginBadSettings, HugeNumbersSaturateAndSaveBackUnchanged)
     }
     // A new run reads them to the same frame.
     EXPECT_EQ(loadedFrame("huge", fileBytes(path)), frame);
+}
+
+// The host's speed DRO holds NaN or an infinity when Mach3 stops the
+// plug-in: the file keeps the line it had for that key (a "nan" there would
+// be refused and read as 0 at the next start); the others are written.
+TEST_F(PluginBadSettings, AValueThatIsNoNumberLeavesItsLineAsItWas)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Settings before = defaultSettings(); // what the file held
+    before.cfgVSetpoint = 120;
+    before.cfgVelTHC = 55;
+    before.cfgStepsPerMM = 400;
+    std::string iniText;
+    for (const std::string &line : savedIniLines(before))
+        iniText += line + "\r\n";
+    openDevice(env("THC_PORT_DEVICE"));
+    int n = 0;
+    for (double held : {nan, inf, -inf}) {
+        SCOPED_TRACE(held);
+        reload(thcAllCallbacks);
+        Settings shown = defaultSettings();
+        shown.cfgVelTHC = held;
+        thcHostShowSettings(shown);
+        std::string ini = nameProfile("nonumber" + std::to_string(n++), iniText);
+        ASSERT_TRUE(connectTo(env("THC_PORT_PLUGIN")));
+        plugin.Update();
+        sent();
+        plugin.StopPlug();
+        Settings after = shown; // the host's values, and the file's own for VelTHC
+        after.cfgVelTHC = before.cfgVelTHC;
+        after.cfgStepsPerMM = before.cfgStepsPerMM; // never read from the host
+        EXPECT_EQ(fileLines(ini), savedIniLines(after));
+    }
 }
 
 TEST_F(PluginBadSettings, CommaLocaleInTheHostChangesNoNumber)

@@ -3,6 +3,7 @@
 #include "bounds.h"
 #include "convert.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -46,10 +47,11 @@ std::vector<std::string> savedIniLines(const Settings &values)
 {
     std::vector<std::string> lines = {"[THC-Config]"};
     for (size_t i = 0; i < settingCount; ++i) {
-        if (settingRows[i].save != savedAtStop)
-            continue;
+        double value = settingValue(values, settingRows[i]);
+        if (settingRows[i].save != savedAtStop || !std::isfinite(value))
+            continue; // a value that is no number keeps what the file held
         char number[iniNumberSize];
-        formatDecimal3(settingValue(values, settingRows[i]), number, sizeof number);
+        formatDecimal3(value, number, sizeof number);
         lines.push_back(std::string(settingRows[i].key) + "=" + number);
     }
     return lines;

@@ -23,7 +23,8 @@ std::vector<std::string> fileLines(const std::string &path); // CR LF stripped
 std::set<std::string> filesIn(const std::string &folder);
 
 // The settings file's lines after a stop that saved the given values, from
-// the settings table: the defaults when `values` is empty.
+// the settings table: the defaults when `values` is empty. A value that is
+// no finite number has no line: the file keeps what it held.
 std::vector<std::string> savedIniLines(const Settings &values = defaultSettings());
 
 // The voltages the plug-in handed the host's arc voltage DRO, in order.

@@ -156,7 +156,7 @@ TEST_F(PluginProtocol, SpeedsBelowZeroOrNotANumberGoOutAsTheSlowest)
         const char *frameSpeeds, *txSpeeds;
     } cases[] = {
         {-5, nan, -0.5, "14842,14842,14842", "0%,0%,0%"},
-        {0, 100, 150, "14842,100,100", "0%,100%,150%"},
+        {0, 100, 150, "14842,100,100", "0%,100%,100%"},
     };
     for (const auto &c : cases) {
         Settings shown = defaultSettings();

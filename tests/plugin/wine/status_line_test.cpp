@@ -20,19 +20,26 @@ bool fitsLabel(const char *text, void *label)
     return drawnIn(static_cast<HWND>(label), text).whole();
 }
 
-// The longest warning the ranges can give: the longest name with the widest value.
+// The longest warning the ranges can give: each number at its widest, and
+// every row that it puts out of range.
 std::string longestWarning()
 {
     std::string longest;
-    for (const ValueRange &range : valueRanges) {
+    for (size_t i = 0; i < settingCount; ++i) {
+        if (!settingRows[i].number)
+            continue;
         for (double v : {-DBL_MAX, -2147483648.125}) {
             Settings s = defaultSettings();
-            s.*range.value = v;
-            char text[statusTextSize];
-            formatOutOfRange(range, s, text, sizeof text);
-            std::string warning = "Aviso: " + std::string(text);
-            if (warning.size() > longest.size())
-                longest = warning;
+            s.*settingRows[i].number = v;
+            for (const ValueRange &range : valueRanges) {
+                if (withinRange(range, range.value(s)))
+                    continue;
+                char text[statusTextSize];
+                formatOutOfRange(range, s, text, sizeof text);
+                std::string warning = "Aviso: " + std::string(text);
+                if (warning.size() > longest.size())
+                    longest = warning;
+            }
         }
     }
     return longest;
