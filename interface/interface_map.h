@@ -72,3 +72,16 @@ constexpr UserIoRow userIoRows[] = {
 #undef THC_MAP_ROW
 };
 constexpr int userIoCount = sizeof userIoRows / sizeof userIoRows[0];
+
+// Two rows of one kind on one number would have the plug-in, the screens and
+// the profile read one value as two: the build refuses it.
+constexpr bool userIoNumbersUnique()
+{
+    for (int i = 0; i < userIoCount; ++i)
+        for (int j = i + 1; j < userIoCount; ++j)
+            if (userIoRows[i].kind == userIoRows[j].kind &&
+                userIoRows[i].number == userIoRows[j].number)
+                return false;
+    return true;
+}
+static_assert(userIoNumbersUnique(), "two rows of the interface map share a DRO or LED number");

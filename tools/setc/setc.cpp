@@ -110,14 +110,45 @@ int compileCmd(const std::string &source, const std::string &outPath)
     return 0;
 }
 
-int decompileCmd(const std::string &inPath, const std::string &outPath)
+// The set in inPath, for a command that writes outPath: refused when the two
+// are one file, since the output would take the input's place. -1 once it
+// is loaded, else the command's exit status.
+int loadFor(const std::string &inPath, const std::string &outPath, setfile::ScreenSet *set)
 {
     if (outfile::sameFile(inPath, outPath))
         return refuse(outPath, inPath);
-    setfile::ScreenSet set;
     std::string error;
-    if (!loadSet(inPath, &set, &error))
+    if (!loadSet(inPath, set, &error))
         return fail(inPath, error);
+    return -1;
+}
+
+// The set in inPath, for a command that reads it as a screen set: -1 once
+// it is loaded and is one, else the command's exit status.
+int loadScreenSet(const std::string &inPath, setfile::ScreenSet *set)
+{
+    std::string error;
+    if (!loadSet(inPath, set, &error) || setcheck::notAScreenSet(*set, &error))
+        return fail(inPath, error);
+    return -1;
+}
+
+// A folder of images named by --images: -1 when there is one, else the
+// command's exit status.
+int imageFolder(const std::string &dir)
+{
+    std::error_code ec;
+    if (!dir.empty() && !std::filesystem::is_directory(dir, ec))
+        return fail(dir, "no such folder");
+    return -1;
+}
+
+int decompileCmd(const std::string &inPath, const std::string &outPath)
+{
+    setfile::ScreenSet set;
+    if (int status = loadFor(inPath, outPath, &set); status >= 0)
+        return status;
+    std::string error;
     if (!writeFile(outPath, settext::decompile(set), &error))
         return fail(outPath, error);
     return 0;
@@ -126,11 +157,8 @@ int decompileCmd(const std::string &inPath, const std::string &outPath)
 int checkCmd(const std::string &inPath)
 {
     setfile::ScreenSet set;
-    std::string error;
-    if (!loadSet(inPath, &set, &error))
-        return fail(inPath, error);
-    if (setcheck::notAScreenSet(set, &error))
-        return fail(inPath, error);
+    if (int status = loadScreenSet(inPath, &set); status >= 0)
+        return status;
     int errors = 0;
     for (const setcheck::Finding &f : setcheck::check(set)) {
         std::fprintf(stderr, "%s: %s: %s\n", inPath.c_str(), f.error ? "error" : "note",
@@ -158,19 +186,14 @@ int renderCmd(const std::string &inPath, const std::string &outDir,
             outfile::sameFile(inPath, it->path().string()))
             return refuse(it->path().string(), inPath);
     setfile::ScreenSet set;
+    if (int status = loadScreenSet(inPath, &set); status >= 0)
+        return status;
     std::string error;
-    if (!loadSet(inPath, &set, &error))
-        return fail(inPath, error);
-    if (setcheck::notAScreenSet(set, &error))
-        return fail(inPath, error);
     std::vector<uint32_t> pages;
     if (!setrender::pagesOf(set, &pages, &error))
         return fail(inPath, error);
-    if (!options.imageDir.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(options.imageDir, ec))
-            return fail(options.imageDir, "no such folder");
-    }
+    if (int status = imageFolder(options.imageDir); status >= 0)
+        return status;
     if (!setrender::renderPages(set, outDir, options, &error)) {
         std::fprintf(stderr, "setc: %s\n", error.c_str()); // the message names the path
         return 1;
@@ -185,18 +208,12 @@ int renderCmd(const std::string &inPath, const std::string &outDir,
 
 int viewCmd(const std::string &inPath, const std::string &outPath, const std::string &imageDir)
 {
-    if (outfile::sameFile(inPath, outPath))
-        return refuse(outPath, inPath);
     setfile::ScreenSet set;
-    std::string error;
-    if (!loadSet(inPath, &set, &error))
-        return fail(inPath, error);
-    if (!imageDir.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(imageDir, ec))
-            return fail(imageDir, "no such folder");
-    }
-    std::string html;
+    if (int status = loadFor(inPath, outPath, &set); status >= 0)
+        return status;
+    if (int status = imageFolder(imageDir); status >= 0)
+        return status;
+    std::string error, html;
     setview::Options options{imageDir, std::filesystem::path(inPath).filename().string()};
     if (!setview::page(set, options, &html, &error))
         return fail(inPath, error);
