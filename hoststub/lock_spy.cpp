@@ -39,6 +39,11 @@ DWORD afterReleaseSpared = 0; // the thread the pause after a release spares
 void (*armedAfterRelease)(void *) = nullptr;
 void *afterReleaseContext = nullptr;
 
+DWORD gapThread = 0; // the thread whose gap between holds is waited for
+int gapsLeft = 0;    // its gaps to come before the one that runs `between`
+void (*armedBetween)(void *) = nullptr;
+void *betweenContext = nullptr;
+
 ThreadLocks *rowOf(DWORD thread)
 {
     for (ThreadLocks &t : threads)
@@ -90,6 +95,8 @@ void WINAPI spyRelease(PSRWLOCK lock)
 {
     void (*after)(void *) = nullptr;
     void *context = nullptr;
+    void (*between)(void *) = nullptr;
+    void *gapContext = nullptr;
     EnterCriticalSection(&tableLock);
     ThreadLocks *t = rowOf(GetCurrentThreadId());
     if (armedAfterRelease && t && t->thread != afterReleaseSpared) {
@@ -103,11 +110,18 @@ void WINAPI spyRelease(PSRWLOCK lock)
             t->nested = false;
             t->nestingsEnded++;
         }
+        if (t->depth == 0 && armedBetween && t->thread == gapThread && --gapsLeft == 0) {
+            between = armedBetween;
+            gapContext = betweenContext;
+            armedBetween = nullptr;
+        }
     }
     LeaveCriticalSection(&tableLock);
     realRelease(lock);
     if (after)
         after(context); // what it held besides is still held
+    if (between)
+        between(gapContext); // it holds none now
 }
 
 void WINAPI spyDebugText(LPCSTR text)
@@ -132,6 +146,7 @@ bool spyOnLocks(HMODULE module)
     orderReports = 0;
     armedBefore = nullptr;
     armedAfterRelease = nullptr;
+    armedBetween = nullptr;
     LeaveCriticalSection(&tableLock);
     return redirectImport(module, "AcquireSRWLockExclusive", &spyAcquire, &realAcquire) &&
            redirectImport(module, "ReleaseSRWLockExclusive", &spyRelease, &realRelease) &&
@@ -192,4 +207,28 @@ bool spyWaitsForLock(DWORD thread)
             waits = true;
     LeaveCriticalSection(&tableLock);
     return waits;
+}
+
+void spyBetweenHolds(DWORD thread, int gap, void (*between)(void *), void *context)
+{
+    EnterCriticalSection(&tableLock);
+    gapThread = thread;
+    gapsLeft = gap;
+    betweenContext = context;
+    armedBetween = between;
+    LeaveCriticalSection(&tableLock);
+}
+
+bool spyThreadHoldsLock()
+{
+    if (!tableReady)
+        return false; // never spied on: nothing is known of any hold
+    DWORD self = GetCurrentThreadId();
+    bool holds = false;
+    EnterCriticalSection(&tableLock);
+    for (const ThreadLocks &t : threads)
+        if (t.thread == self && t.depth > 0)
+            holds = true;
+    LeaveCriticalSection(&tableLock);
+    return holds;
 }

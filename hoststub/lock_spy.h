@@ -27,3 +27,11 @@ void spyBeforeInnerAfterOuter(DWORD thread, void (*before)(void *), void *contex
 void spyAfterReleaseElsewhere(void (*after)(void *), void *context);
 // Whether `thread` waits now to take one of the plug-in's locks.
 bool spyWaitsForLock(DWORD thread);
+// The `gap`-th time from now (1: the next) that `thread` lets go of the last
+// of the plug-in's locks it holds, `between(context)` runs on it before it
+// goes on, holding none: a test can make another thread's work fall into
+// that gap between two of its holds. Once; a null `between` calls it off.
+void spyBetweenHolds(DWORD thread, int gap, void (*between)(void *), void *context);
+// Whether the calling thread holds one of the plug-in's locks now: a host's
+// callback asks it, since none may run under them.
+bool spyThreadHoldsLock();

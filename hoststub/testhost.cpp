@@ -1,5 +1,7 @@
 #include "testhost.h"
 
+#include "lock_spy.h"
+
 #include <map>
 
 // ---- loading -----------------------------------------------------------
@@ -68,6 +70,7 @@ static std::map<int, double> dros;
 static std::map<int, int> leds;
 static int menuRangeId = 0;
 static std::vector<ThcHostCall> callLog;
+static volatile LONG callsUnderLock = 0; // callbacks may come on any thread
 
 double thcNowMs()
 {
@@ -83,6 +86,8 @@ double thcNowMs()
 
 static void logCall(ThcHostCall::Kind kind, int number, double value)
 {
+    if (spyThreadHoldsLock())
+        InterlockedIncrement(&callsUnderLock);
     // Timed, so a benchmark can tell which part of an Update took long.
     double ms = thcNowMs();
     callLog.push_back({kind, number, value, ms});
@@ -94,6 +99,7 @@ void thcHostReset()
     leds.clear();
     menuRangeId = 0;
     callLog.clear();
+    InterlockedExchange(&callsUnderLock, 0);
 }
 
 void thcHostSetDro(int number, double value) { dros[number] = value; }
@@ -117,6 +123,10 @@ void thcHostShowSettings(const Settings &s)
 void thcHostSetMenuRange(int firstId) { menuRangeId = firstId; }
 const std::vector<ThcHostCall> &thcHostLog() { return callLog; }
 void thcHostClearLog() { callLog.clear(); }
+int thcHostTakeCallsUnderLock()
+{
+    return static_cast<int>(InterlockedExchange(&callsUnderLock, 0));
+}
 
 extern "C" {
 static int __cdecl hostGetMenuRange(int count)
@@ -144,6 +154,8 @@ static void __cdecl hostDoButton(int) {}
 static void __cdecl hostSetLED(int, int) {}
 static void __cdecl hostCode(const char *) {}
 }
+
+void thcHostCallSetDro(int number, double value) { hostSetDRO(number, value); }
 
 template <typename Fn> static void *asPointer(Fn fn) { return reinterpret_cast<void *>(fn); }
 

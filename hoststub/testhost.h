@@ -64,6 +64,14 @@ void thcHostSetMenuRange(int firstId);
 void thcHostShowSettings(const Settings &s);
 const std::vector<ThcHostCall> &thcHostLog();
 void thcHostClearLog();
+// Callbacks that came while their thread held one of the plug-in's locks (the
+// lock spy tells, once it watches the plug-in), since the last call; the
+// count starts again at 0. A callback may call back into the plug-in, so
+// none may come under its locks.
+int thcHostTakeCallsUnderLock();
+// SetDRO as the plug-in calls it, for a test that calls it where the plug-in
+// must not.
+void thcHostCallSetDro(int number, double value);
 
 // Which callbacks thcHandCallbacks passes; a cleared flag hands over null.
 struct ThcCallbackSet {

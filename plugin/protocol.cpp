@@ -33,32 +33,24 @@ int lastTelemetryLine(char *buf, size_t size)
     return telemetry.lastTelemetryLen;
 }
 
-// The twelve "CFG:" lines, once per connection.
-static void sendCFG()
+// The twelve "CFG:" lines for the settings as they stand, each with its line
+// feed, for the link to send when its connection has not had them.
+struct CfgLines {
+    char text[cfgLineCount][cfgLineBufSize];
+    const char *lines[cfgLineCount];
+};
+
+static void formatCfgLines(const Settings &s, CfgLines &cfg)
 {
-    if (serialCfgSent())
-        return;
-    // Marked first: a sequence cut short by a failed write is not repeated on
-    // this connection.
-    serialMarkCfgSent();
-    Settings s = currentSettings();
-    char line[cfgLineBufSize];
     for (int i = 0; i < cfgLineCount; ++i) {
-        formatCfgLine(i, s, line, sizeof line);
-        serialWrite(line);
+        formatCfgLine(i, s, cfg.text[i], sizeof cfg.text[i]);
+        cfg.lines[i] = cfg.text[i];
     }
 }
 
 static void readHostValues(const HostLink &host)
 {
     refreshSettingsFromHost(host.GetDRO, host.GetLED);
-}
-
-static void writeParameterFrame()
-{
-    char frame[frameBufSize];
-    formatFrame(currentSettings(), frame, sizeof frame);
-    serialWrite(frame);
 }
 
 static void takeLine(const void *context, const char *line)
@@ -85,9 +77,18 @@ void sendFrame(const HostLink &host)
 {
     if (!serialConnected())
         return;
-    sendCFG();
+    // The configuration as it stood before this Update's values, the frame
+    // with them. The host is asked before the link's lock is taken: none of
+    // its callbacks runs under a lock of the plug-in's. Whether the
+    // connection has had the configuration is decided as its lines go out,
+    // under that lock, so that a Conectar on another thread in between
+    // starts its connection with them too.
+    CfgLines cfg;
+    formatCfgLines(currentSettings(), cfg);
     readHostValues(host);
-    writeParameterFrame();
+    char frame[frameBufSize];
+    formatFrame(currentSettings(), frame, sizeof frame);
+    serialSendFrame(cfg.lines, cfgLineCount, frame);
     arcLogFrameSent();
     takeTelemetry(host);
 }

@@ -210,17 +210,33 @@ static void dropLink(LinkDrop why)
     serialLink.lastDrop = why;
 }
 
-void serialWrite(const char *text)
+// Writes the whole text, or closes the link; the lock is held. Whether the
+// link is still open after it.
+static bool writeLocked(const char *text)
+{
+    if (serialLink.hSerial == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD size = static_cast<DWORD>(strlen(text));
+    DWORD written = 0;
+    if (!WriteFile(serialLink.hSerial, text, size, &written, nullptr))
+        dropLink(dropWriteFailed); // the device has gone away
+    else if (written != size)
+        dropLink(dropShortWrite); // timed out part-way: the device takes no more
+    return serialLink.hSerial != INVALID_HANDLE_VALUE;
+}
+
+void serialSendFrame(const char *const *cfgLines, int cfgCount, const char *frame)
 {
     LockHold hold(lockLink);
-    if (serialLink.hSerial != INVALID_HANDLE_VALUE) {
-        DWORD size = static_cast<DWORD>(strlen(text));
-        DWORD written = 0;
-        if (!WriteFile(serialLink.hSerial, text, size, &written, nullptr))
-            dropLink(dropWriteFailed); // the device has gone away
-        else if (written != size)
-            dropLink(dropShortWrite); // timed out part-way: the device takes no more
+    if (serialLink.hSerial == INVALID_HANDLE_VALUE)
+        return;
+    if (!serialLink.cfgSent) {
+        serialLink.cfgSent = 1; // marked first: not repeated on this connection
+        for (int i = 0; i < cfgCount; ++i)
+            if (!writeLocked(cfgLines[i]))
+                return;
     }
+    writeLocked(frame);
 }
 
 // Reads what the driver already holds, at most size bytes, without waiting:
@@ -272,18 +288,6 @@ void serialTakeLines(void (*takeLine)(const void *, const char *), const void *c
     }
     for (const char *line = nextLine(lines, nullptr); line; line = nextLine(lines, line))
         takeLine(context, line);
-}
-
-int serialCfgSent()
-{
-    LockHold hold(lockLink);
-    return serialLink.cfgSent;
-}
-
-void serialMarkCfgSent()
-{
-    LockHold hold(lockLink);
-    serialLink.cfgSent = 1;
 }
 
 void enumPorts(HWND comboBox)

@@ -25,15 +25,16 @@ HANDLE serialOpenPort(const char *name, OpenFailure *failure);
 int serialAdopt(const char *name, HANDLE port, int (*keep)(void *, unsigned long), void *context);
 // Safe to call at any time, also twice.
 void serialClose();
-// Writes the whole text or closes the link: a write the port takes only part
-// of (the device stopped reading) closes it with dropShortWrite, so no later
-// line is glued to the cut one.
-void serialWrite(const char *text);
-// Whether the configuration sequence went out on this connection; a new
-// connection starts without it. The protocol marks it before the first line,
-// so a sequence cut short by a failed write is not repeated.
-int serialCfgSent();
-void serialMarkCfgSent();
+// One Update's lines on the connection open now, all under one hold of the
+// link's lock, so that a Conectar or Desconectar on another thread comes
+// before or after all of them: the cfgCount configuration lines when this
+// connection has not had them, then the frame. The configuration is marked
+// sent before its first line, so a sequence cut short by a failed write is
+// not repeated. Each text goes out whole or closes the link: a write the
+// port takes only part of (the device stopped reading) closes it with
+// dropShortWrite, so no later line is glued to the cut one; nothing is
+// written after that. Nothing while no port is open.
+void serialSendFrame(const char *const *cfgLines, int cfgCount, const char *frame);
 // Takes the bytes that already wait in the driver's receive queue (at most
 // maxBytesPerUpdate), without waiting, and hands each line they complete to
 // takeLine(context, line), in order, after the link's lock is let go: it may

@@ -109,6 +109,7 @@ void PluginHost::SetUp()
 void PluginHost::TearDown()
 {
     EXPECT_EQ(spyLockOrderReports(), 0) << "the plug-in took its locks out of order";
+    EXPECT_EQ(thcHostTakeCallsUnderLock(), 0) << "host callbacks came under the plug-in's locks";
     deviceClose(&device);
     // Unloading closes the port and destroys the window, as a host that
     // drops the plug-in without stopping it would leave them.

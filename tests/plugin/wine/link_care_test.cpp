@@ -363,6 +363,55 @@ TEST_F(PluginLinkCare, SilentThcSetsTheVoltageToZeroOnceUntilALineComes)
     EXPECT_EQ(status(), "OK - " + port);
 }
 
+// A silence already shown goes on through a new connection on which the THC
+// stays silent: the time is not begun again, so DRO 1000 is not set to 0 a
+// second time and the status line keeps telling it, until a line comes.
+TEST_F(PluginLinkCare, ASilenceShownLastsThroughAReconnect)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    const DWORD silenceMs = 300;
+    nameProfile("caresilentreconnect", "[THC-Config]\r\nSinDatos=0.3\r\n");
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    ASSERT_TRUE(deviceSays("V:120\n"));
+    auto zeros = [] {
+        std::vector<double> v = voltagesSet();
+        return std::count(v.begin(), v.end(), 0.0);
+    };
+    const auto zerosBefore = zeros(); // a loaded machine may have shown one before the line
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            sent();
+            Sleep(5);
+            return zeros() > zerosBefore;
+        },
+        100000))
+        << "DRO 1000 never set to 0; status " << status();
+    const std::string silent = "Sin datos del THC (" + port + ")";
+    windowTicks();
+    ASSERT_EQ(status(), silent);
+
+    click(idConnect); // a new connection; the THC stays silent
+    plugin.Update();
+    windowTicks();
+    EXPECT_EQ(status(), silent) << "right after the reconnect";
+    // Updates, each frame taken off the line, for three times the SinDatos
+    // time after the reconnect: a time begun again would show by then.
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 3 * silenceMs) {
+        plugin.Update();
+        sent();
+        Sleep(5);
+    }
+    EXPECT_EQ(zeros(), zerosBefore + 1) << "set to 0 again after the reconnect";
+    windowTicks();
+    EXPECT_EQ(status(), silent);
+    ASSERT_TRUE(deviceSays("V:99\n"));
+    EXPECT_EQ(voltagesSet().back(), 99);
+    windowTicks();
+    EXPECT_EQ(status(), "OK - " + port);
+}
+
 // The operator's Desconectar or Conectar while an attempt is in flight (its
 // open held at the spy's gate): the attempt's port, once let through, is not
 // kept, whichever came first, and Updates never wait for it.
@@ -418,6 +467,53 @@ TEST_F(PluginLinkCare, TheOperatorTakesOverFromAnAttemptInFlight)
     EXPECT_EQ(voltagesSet().back(), 77);
     windowTicks();
     EXPECT_EQ(status(), "OK - " + port);
+}
+
+// An attempt begun before the operator's Conectar, still in flight when the
+// operator's link drops by itself and its retrying begins: it belongs to the
+// retrying the operator ended, so the port it opens is closed, not taken for
+// the link. The care's port at start is COM21, the operator's the adapter
+// pair, pulled to drop the link.
+TEST_F(PluginLinkCare, AnAttemptFromBeforeTheOperatorsLinkIsNotKeptWhenThatLinkDrops)
+{
+    std::string carePort = env("THC_PORT_PLUGIN"), port = env("THC_PORT_RESET");
+    nameProfile("careolderattempt", autoConnectIni(carePort));
+    openDevice(env("THC_PORT_RESET_DEVICE"));
+    plugin.Config(); // its port list opens every port, on this thread: not held
+    ASSERT_TRUE(selectPort(port));
+    spyHoldOpens(true);
+    plugin.PostInitControl();
+    ASSERT_TRUE(attemptHeld());
+    click(idConnect); // waits for the held attempt a bounded time, then opens the port
+    ASSERT_EQ(status(), "OK - " + port);
+    plugin.Update();
+    EXPECT_EQ(sent(), cfgSequence + std::string(defaultFrame));
+    ASSERT_TRUE(pullAdapter(port));
+
+    // Let through, the attempt opens its port and comes to its keep step
+    // (the care's lock inside the link's, on its thread).
+    const int keepSteps = spyNestingsEndedElsewhere();
+    spyHoldOpens(false);
+    ASSERT_TRUE(waitFor([&] { return spyNestingsEndedElsewhere() > keepSteps; }, true))
+        << "the attempt never came to its keep step";
+    EXPECT_EQ(attemptOpens(), 1);
+    // Its port is closed right after that step, or, kept, gets the next
+    // Update's configuration and frame.
+    const unsigned long long carePortHad = spyBytesWrittenTo(carePort.c_str());
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            Sleep(5);
+            return spyOpenPorts() == 0 || spyBytesWrittenTo(carePort.c_str()) > carePortHad;
+        },
+        10000))
+        << spyOpenPorts() << " ports open";
+    EXPECT_EQ(spyOpenPorts(), 0) << "the attempt's " << carePort << " was kept";
+    for (int i = 0; i < 5; ++i)
+        plugin.Update();
+    EXPECT_EQ(spyBytesWrittenTo(carePort.c_str()), carePortHad) << "sent on " << carePort;
+    windowTicks();
+    EXPECT_TRUE(startsWith(status(), "Reconectando " + port)) << status();
+    plugBack();
 }
 
 // StopPlug, or an unload without it, while an attempt is in flight: the
@@ -550,6 +646,26 @@ TEST_F(PluginLinkCare, ALinkTakenBackWhileUpdateLooksIsNotRetried)
     EXPECT_EQ(attemptOpens(), opensSoFar) << "the care opened the port beside a working link";
     ASSERT_TRUE(deviceSays("V:66\n"));
     EXPECT_EQ(voltagesSet().back(), 66);
+}
+
+// The host's callbacks ask the lock spy whether their thread holds one of
+// the plug-in's locks, and the fixture fails a test with any such call:
+// here the host's SetDRO runs on the attempt's thread in its keep step,
+// with the link's lock held, and is counted.
+TEST_F(PluginLinkCare, ACallbackUnderAPluginLockIsCounted)
+{
+    careOnResetPair("carecallbackcount");
+    volatile LONG called = 0;
+    spyAfterReleaseElsewhere(
+        [](void *flag) {
+            thcHostCallSetDro(droArcVoltage, 1.0);
+            InterlockedExchange(static_cast<volatile LONG *>(flag), 1);
+        },
+        const_cast<LONG *>(&called));
+    plugin.PostInitControl();
+    plugin.Update(); // begins the attempt
+    ASSERT_TRUE(waitFor([&] { return called != 0; }, true)) << "no attempt came to its keep step";
+    EXPECT_EQ(thcHostTakeCallsUnderLock(), 1);
 }
 
 // A cut log that stopped stays on the status line through an outage and the

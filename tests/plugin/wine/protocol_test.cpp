@@ -491,4 +491,89 @@ TEST_F(PluginProtocol, UpdateOnAnotherThreadNeverUsesAClosedPort)
     }
 }
 
+// Where an Update on a thread of its own pauses, between two of its holds of
+// the plug-in's locks, until the window's thread has pressed Conectar.
+struct UpdateGap {
+    HANDLE reached; // set by the Update's thread as it comes to the gap
+    HANDLE goOn;    // set by the window's thread once Conectar is done
+};
+
+DWORD WINAPI updateOnItsThread(LPVOID plugin)
+{
+    static_cast<ThcPlugin *>(plugin)->Update();
+    return 0;
+}
+
+void waitInGap(void *context)
+{
+    UpdateGap *gap = static_cast<UpdateGap *>(context);
+    SetEvent(gap->reached);
+    WaitForSingleObject(gap->goOn, 60000); // a guard: the test lets it go on
+}
+
+// Update on a thread of its own, and the operator's Conectar on the window's
+// thread inside it, in each gap between two of the Update's holds of the
+// plug-in's locks in turn, until an Update has no more. Whichever connection
+// the Update's frame goes out on, the new connection starts with the twelve
+// configuration lines, then frames.
+TEST_F(PluginProtocol, AConectarInsideAnUpdateOnAnotherThreadStartsWithTheConfiguration)
+{
+    std::string port = env("THC_PORT_PLUGIN");
+    nameProfile("conectarinupdate");
+    openDevice(env("THC_PORT_DEVICE"));
+    ASSERT_TRUE(connectTo(port));
+    plugin.Update();
+    const std::string frame = defaultFrame, start = cfgSequence + frame;
+    ASSERT_EQ(sent(), start);
+
+    UpdateGap gap = {CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                     CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    ASSERT_TRUE(gap.reached && gap.goOn);
+    const int guardGaps = 100; // far more than an Update's holds
+    int n = 1;
+    for (; n < guardGaps; ++n) {
+        SCOPED_TRACE("Conectar in gap " + std::to_string(n));
+        ResetEvent(gap.reached);
+        ResetEvent(gap.goOn);
+        HANDLE thread =
+            CreateThread(nullptr, 0, updateOnItsThread, &plugin, CREATE_SUSPENDED, nullptr);
+        ASSERT_TRUE(thread);
+        spyBetweenHolds(GetThreadId(thread), n, waitInGap, &gap);
+        ResumeThread(thread);
+        HANDLE either[] = {gap.reached, thread};
+        DWORD woke = WaitForMultipleObjects(2, either, FALSE, 60000);
+        if (woke == WAIT_OBJECT_0 + 1) { // the Update ended before gap n: each gap had its turn
+            spyBetweenHolds(0, 0, nullptr, nullptr);
+            CloseHandle(thread);
+            EXPECT_EQ(sent(), frame);
+            break;
+        }
+        if (woke != WAIT_OBJECT_0) {
+            SetEvent(gap.goOn); // the plug-in must not be unloaded under it
+            WaitForSingleObject(thread, 60000);
+            FAIL() << "the Update neither came to the gap nor ended in a minute";
+        }
+        std::string before = sent(); // the old connection's, its Update paused
+        click(idConnect);
+        EXPECT_EQ(status(), "OK - " + port);
+        SetEvent(gap.goOn);
+        ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0) << "the Update never ended";
+        CloseHandle(thread);
+        plugin.Update();
+        std::string got = sent();
+        // The paused Update's frame went out on the old connection, or on the
+        // new one after its configuration; the next Update's follows.
+        if (before.empty()) {
+            EXPECT_EQ(got, start + frame) << "the new connection's first bytes";
+        } else {
+            EXPECT_EQ(before, frame);
+            EXPECT_EQ(got, start) << "the new connection's first bytes";
+        }
+    }
+    EXPECT_GT(n, 1) << "the Update never came to a gap between its holds";
+    EXPECT_LT(n, guardGaps);
+    CloseHandle(gap.reached);
+    CloseHandle(gap.goOn);
+}
+
 } // namespace
