@@ -3,6 +3,7 @@
 #include "arc_log_format.h"
 #include "bounds.h"
 #include "plugin_locks.h"
+#include "timings.h"
 #include "settings.h"
 #include "value_ranges.h"
 

@@ -50,7 +50,7 @@ enum { envNumberSize = 24 };
 enum { arcLogPathSize = 260, arcLogBufferSize = 32768 };
 // One row of either kind, its ISO time, and the frame's part of a reading.
 enum { arcRowSize = 320, arcTimeSize = 32, arcSentSize = 256 };
-// Gathered rows are written when this many wait, or this long after the
-// last write; the buffer holds far more than one Update can add on top.
-enum { arcLogWriteBytes = 8192, arcLogWriteMs = 1000 };
+// Gathered rows are written when this many wait (or after arcLogWriteMs,
+// timings.h); the buffer holds far more than one Update can add on top.
+enum { arcLogWriteBytes = 8192 };
 constexpr unsigned long arcLogMaxBytes = 10ul * 1024 * 1024;

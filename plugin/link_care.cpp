@@ -71,12 +71,6 @@ struct Attempts {
 };
 Attempts attempts;
 
-// How long the operator's Conectar or Desconectar, or the plug-in's stop,
-// waits for an attempt in flight to end. An open of a port that is there
-// takes milliseconds, even on a USB adapter; one that has not ended by then
-// is left to end by itself, and what it opens is not kept.
-enum { attemptWaitMs = 3000 };
-
 } // namespace
 
 static bool preparePool();

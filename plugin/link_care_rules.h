@@ -4,13 +4,11 @@
 // them to the link.
 #pragma once
 #include "link_facts.h"
+#include "timings.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// A lost link is tried again this often, until it opens or the operator
-// presses Desconectar.
-enum { reconnectEveryMs = 1000 };
 // The longest SinDatos accepted: an hour. A longer one means a typing error.
 enum { maxSilenceSeconds = 3600 };
 // Digits of a SinDatos figure read at most: far more than any sensible one.

@@ -2,6 +2,7 @@
 
 #include "line_dcb.h"
 #include "plugin_locks.h"
+#include "timings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -121,14 +122,14 @@ static int configurePort(HANDLE port, OpenStep *step)
     // read returns at once with what the driver already holds: the queue's
     // count can run ahead of what a read delivers, and a read that waited for
     // the rest would hold the host for its whole time-out. A write of any
-    // length waits at most ~50 ms.
+    // length waits at most portWriteTimeoutMs.
     COMMTIMEOUTS timeouts;
     memset(&timeouts, 0, sizeof timeouts);
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = 0;
     timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 0;
-    timeouts.WriteTotalTimeoutConstant = 50;
+    timeouts.WriteTotalTimeoutConstant = portWriteTimeoutMs;
     *step = openSetTimeouts;
     return SetCommTimeouts(port, &timeouts) ? 1 : 0;
 }

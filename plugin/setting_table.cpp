@@ -56,7 +56,8 @@ constexpr int hostToThcRows()
 
 // A misspelt setting in the map would leave its row unread.
 constexpr int carriedSettings = 0
-#define THC_SETTING_CARRIED(kind, var, key, def, save) +(carrierOf(#var) ? 1 : 0)
+#define THC_SETTING_CARRIED(kind, var, key, def, save, name, unit, low, high) \
+    +(carrierOf(#var) ? 1 : 0)
     THC_SETTINGS(THC_SETTING_CARRIED)
 #undef THC_SETTING_CARRIED
     ;
@@ -98,7 +99,7 @@ constexpr Setting row(const char *var, const char *key, SettingKind kind,
 
 } // namespace
 
-#define THC_SETTING_ROW(kind, var, key, def, save) \
+#define THC_SETTING_ROW(kind, var, key, def, save, name, unit, low, high) \
     row(#var, key, kind, &Settings::var, def, carrierOf(#var), save),
 const Setting settingRows[] = {THC_SETTINGS(THC_SETTING_ROW)};
 #undef THC_SETTING_ROW

@@ -53,14 +53,15 @@ template <> struct SettingType<settingPath> {
 // Every setting, one member each, as settings_list.h names them, each
 // starting at its default.
 struct Settings {
-#define THC_SETTING_MEMBER(kind, var, key, def, save) \
+#define THC_SETTING_MEMBER(kind, var, key, def, save, name, unit, low, high) \
     SettingType<kind>::type var = SettingType<kind>::initial(def);
     THC_SETTINGS(THC_SETTING_MEMBER)
 #undef THC_SETTING_MEMBER
 };
 
 // Each key under its variable's name: cfgVSetpointKey is "VSetpoint".
-#define THC_SETTING_KEY(kind, var, key, def, save) constexpr char var##Key[] = key;
+#define THC_SETTING_KEY(kind, var, key, def, save, name, unit, low, high) \
+    constexpr char var##Key[] = key;
 THC_SETTINGS(THC_SETTING_KEY)
 #undef THC_SETTING_KEY
 
@@ -85,7 +86,7 @@ struct Setting {
 
 extern const Setting settingRows[];
 extern const size_t settingCount;
-#define THC_SETTING_ONE(kind, var, key, def, save) +1
+#define THC_SETTING_ONE(kind, var, key, def, save, name, unit, low, high) +1
 enum { settingRowCount = 0 THC_SETTINGS(THC_SETTING_ONE) };
 #undef THC_SETTING_ONE
 

@@ -8,22 +8,45 @@
 #include <cstdio>
 #include <cstring>
 
-template <double Settings::*member> static double settingIn(const Settings &s) { return s.*member; }
+// A setting's value as a range row checks it; only numbers have ranges.
+static constexpr double asNumber(double v) { return v; }
+static constexpr double asNumber(int v) { return v; }
+static constexpr double asNumber(unsigned long v) { return static_cast<double>(v); }
+static constexpr double asNumber(const SettingText &) { return 0.0; }
 
 template <int (*field)(const Settings &)> static double sentIn(const Settings &s)
 {
     return field(s);
 }
 
-const ValueRange valueRanges[valueRangeCount] = {
-#define THC_VALUE_RANGE_SETTING(var, name, unit, low, high) \
-    {#var, settingIn<&Settings::var>, name, unit, low, high},
+// Every setting's row, a null name where it has no range, then the frame's
+// fields that are ranged.
+static constexpr ValueRange settingRanges[] = {
+#define THC_VALUE_RANGE_SETTING(kind, var, key, def, save, name, unit, low, high) \
+    {#var, [](const Settings &s) { return asNumber(s.var); }, name, unit, low, high},
+    THC_SETTINGS(THC_VALUE_RANGE_SETTING)
+#undef THC_VALUE_RANGE_SETTING
+};
+static constexpr ValueRange sentRanges[] = {
 #define THC_VALUE_RANGE_SENT(field, name, unit, low, high) \
     {#field, sentIn<field>, name, unit, low, high},
-    THC_VALUE_RANGES(THC_VALUE_RANGE_SETTING, THC_VALUE_RANGE_SENT)
-#undef THC_VALUE_RANGE_SETTING
+    THC_SENT_RANGES(THC_VALUE_RANGE_SENT)
 #undef THC_VALUE_RANGE_SENT
 };
+
+static constexpr std::array<ValueRange, valueRangeCount> rangesTable()
+{
+    std::array<ValueRange, valueRangeCount> table = {};
+    size_t n = 0;
+    for (const ValueRange &r : settingRanges)
+        if (r.name)
+            table[n++] = r;
+    for (const ValueRange &r : sentRanges)
+        table[n++] = r;
+    return table;
+}
+
+const std::array<ValueRange, valueRangeCount> valueRanges = rangesTable();
 
 bool withinRange(const ValueRange &range, double v) { return v >= range.low && v <= range.high; }
 

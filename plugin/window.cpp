@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "status_text.h"
 #include "value_ranges.h"
+#include "timings.h"
 #include "value_reset.h"
 
 #include <windows.h>
@@ -48,12 +49,8 @@ static void listPort(const char *port);
 static void listLinkPorts();
 
 static const UINT_PTR refreshTimer = 1;
-static const UINT refreshMs = 100;
 // Asks the window's own thread to destroy it (see closeLinkWindow).
 static const UINT msgDestroySelf = WM_APP + 1;
-// How long another thread waits for the window's thread to do so. Under
-// Wine without a window manager, destroying a shown window alone takes ~2 s.
-static const UINT destroyWaitMs = 5000;
 // How the status label draws its text (a static control's left-aligned,
 // word-wrapped text without accelerators), so that it is measured the same way.
 static const UINT statusDrawFlags = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
@@ -196,7 +193,7 @@ static void onCreate(HWND hwnd)
     w.hReset = made[ctlResetValues];
     SendMessageA(w.hTxView, WM_SETFONT, reinterpret_cast<WPARAM>(w.hFont), TRUE);
     SendMessageA(w.hRxView, WM_SETFONT, reinterpret_cast<WPARAM>(w.hFont), TRUE);
-    SetTimer(hwnd, refreshTimer, refreshMs, nullptr);
+    SetTimer(hwnd, refreshTimer, windowRefreshMs, nullptr);
 }
 
 static void onTimer()
@@ -412,8 +409,8 @@ static void doDisconnect()
 // messages again.
 static void askToDestroy(HWND w)
 {
-    if (!SendMessageTimeoutA(w, msgDestroySelf, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, destroyWaitMs,
-                             nullptr) &&
+    if (!SendMessageTimeoutA(w, msgDestroySelf, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                             windowDestroyWaitMs, nullptr) &&
         IsWindow(w))
         PostMessageA(w, msgDestroySelf, 0, 0);
 }
@@ -431,7 +428,7 @@ static void detachWindow(HWND w, bool wait)
     if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
         DestroyWindow(w);
     else if (!wait || !SendMessageTimeoutA(w, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                                           destroyWaitMs, nullptr))
+                                           windowDestroyWaitMs, nullptr))
         PostMessageA(w, WM_CLOSE, 0, 0);
     if (!IsWindow(w) && font)
         DeleteObject(font); // not while a window that outlives us may still draw with it
