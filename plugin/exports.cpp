@@ -8,6 +8,7 @@
 #include "serial.h"
 #include "settings.h"
 #include "window.h"
+#include "window_ids.h"
 
 #include <windows.h>
 
@@ -54,10 +55,10 @@ static void addMenuEntry()
         info.cch = sizeof text;
         if (!GetMenuItemInfoA(bar, static_cast<UINT>(pos), TRUE, &info))
             continue;
-        if (strcmp(text, "PlugIn Control") != 0 || !info.hSubMenu)
+        if (strcmp(text, hostPluginMenu) != 0 || !info.hSubMenu)
             continue;
         InsertMenuA(info.hSubMenu, static_cast<UINT>(-1), MF_BYPOSITION | MF_STRING,
-                    static_cast<UINT_PTR>(static_cast<unsigned>(host.menuStart)), "THC Doranix V5");
+                    static_cast<UINT_PTR>(static_cast<unsigned>(host.menuStart)), linkMenuEntry);
         return;
     }
 }

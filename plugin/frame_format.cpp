@@ -23,8 +23,6 @@ double speedSent(double percent)
     return p < fastestPercent ? p : fastestPercent;
 }
 
-int ihsStepsSent(const Settings &s) { return truncToInt32(s.cfgIHS * s.cfgStepsPerMM); }
-
 int stepPeriod(double percent)
 {
     // Maps 1 % to 1667 and 100 % to 100000 steps per second, linearly; the
@@ -103,6 +101,18 @@ static void append(char *buf, size_t size, int *len, const char *format, int val
     *len = static_cast<size_t>(n) >= size - at ? static_cast<int>(size - 1) : *len + n;
 }
 
+// The whole number a field of one of the three number kinds carries for v.
+static int wholeField(FrameFieldKind kind, const Settings &s, double v)
+{
+    if (kind == fieldThousandths)
+        return truncToInt32(v * 1000.0);
+    if (kind == fieldIhsSteps)
+        return truncToInt32(v * s.cfgStepsPerMM);
+    return truncToInt32(v);
+}
+
+int ihsStepsSent(const Settings &s) { return wholeField(fieldIhsSteps, s, s.cfgIHS); }
+
 static int formatFields(const Settings &s, bool readable, char *buf, size_t size)
 {
     if (size == 0)
@@ -115,13 +125,9 @@ static int formatFields(const Settings &s, bool readable, char *buf, size_t size
         int value = 0;
         switch (f.kind) {
         case fieldWhole:
-            value = truncToInt32(s.*f.number);
-            break;
         case fieldThousandths:
-            value = truncToInt32(s.*f.number * 1000.0);
-            break;
         case fieldIhsSteps:
-            value = ihsStepsSent(s);
+            value = wholeField(f.kind, s, s.*f.number);
             break;
         case fieldSpeed:
             value = readable ? truncToInt32(speedSent(s.*f.number)) : stepPeriod(s.*f.number);
@@ -152,6 +158,24 @@ int formatFrame(const Settings &s, char *buf, size_t size)
 int formatReadable(const Settings &s, char *buf, size_t size)
 {
     return formatFields(s, true, buf, size);
+}
+
+int valueSent(const Settings &s, double Settings::*number, SentForm *form)
+{
+    *form = sentNot;
+    for (const auto &f : frameFields) {
+        if (!number || f.number != number)
+            continue;
+        if (f.kind == fieldSpeed) {
+            *form = sentPercent;
+            return truncToInt32(speedSent(s.*number));
+        }
+        *form = f.kind == fieldThousandths ? sentThousandths
+                : f.kind == fieldIhsSteps  ? sentSteps
+                                           : sentWhole;
+        return wholeField(f.kind, s, s.*number);
+    }
+    return 0;
 }
 
 static int clampLength(int written, size_t size)

@@ -29,6 +29,20 @@ int formatFrame(const Settings &s, char *buf, size_t size);
 // percent as they are sent (speedSent, truncated).
 int formatReadable(const Settings &s, char *buf, size_t size);
 
+// How the frame carries a number setting, as valueSent gives it.
+enum SentForm {
+    sentNot,         // the frame does not carry it
+    sentWhole,       // the number cut to a whole one, in the setting's unit
+    sentThousandths, // a thousandth of the setting's unit each (the start delay in ms)
+    sentSteps,       // motor steps: the IHS distance times the steps per mm
+    sentPercent,     // a speed: the percent the step period sent stands for
+};
+// What the device gets for the number setting `number` of s, as the operator
+// reads it: the frame's whole number, or for a speed the percent as sent
+// (speedSent, cut to a whole one as TX shows it) rather than its step period.
+// *form says which; 0 and sentNot for a setting the frame does not carry.
+int valueSent(const Settings &s, double Settings::*number, SentForm *form);
+
 // Configuration line `index` (0 = "CFG:START_IN,...", 11 = "CFG:SAVE") with its
 // line feed. Returns the length written, or -1 for an index out of range.
 int formatCfgLine(int index, const Settings &s, char *buf, size_t size);

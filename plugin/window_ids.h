@@ -5,6 +5,10 @@
 #pragma once
 
 constexpr char linkWindowClass[] = "THCPluginV5";
+// The host's menu that gets the plug-in's entry, and that entry, which opens
+// the link window; the installer names them too.
+constexpr char hostPluginMenu[] = "PlugIn Control";
+constexpr char linkMenuEntry[] = "THC Doranix V5";
 constexpr char linkWindowTitle[] = "THC-Kuv V5 Plugin";
 enum { linkWindowWidth = 440, linkWindowHeight = 260 };
 

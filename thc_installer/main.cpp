@@ -6,6 +6,7 @@
 #include "dialogue.h"
 #include "find_mach3.h"
 #include "install_file.h"
+#include "kept_profile.h"
 #include "paths.h"
 #include "payload_store.h"
 #include "winfs.h"
@@ -15,6 +16,15 @@ namespace {
 const int kExitDone = 0;
 const int kExitNoMach3 = 1;
 const int kExitIncomplete = 2;
+
+// Names the values a kept profile saves that the plug-in would warn about.
+// Only reads the file; whatever it holds, the step stays done.
+void reportKeptValues(const std::string &path, const char *name)
+{
+    std::string bytes;
+    Result read = readFileStart(path, keptProfileLimit + 1, &bytes);
+    writeOut(keptProfileText(read, bytes, name));
+}
 
 // Prints the payload's line and installs it; false when its step failed.
 bool installPayload(const Payload &p, const std::string &folder)
@@ -29,6 +39,8 @@ bool installPayload(const Payload &p, const std::string &folder)
         Result st = statPath(dest);
         if (st.ok || !isNotExist(st.sysError)) {
             writeOut(keptText(p.keptLabel));
+            if (p.keptValues)
+                reportKeptValues(dest, p.destination);
             return true;
         }
         mode = WriteMode::CreateNew;

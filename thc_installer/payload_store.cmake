@@ -14,6 +14,8 @@
 #                 folders; the source file in <folder> has its file name
 #   onlyIfAbsent  written only when nothing of that name exists yet
 #   kept          the line's text when it exists (only-if-absent rows)
+#   keptValues    when it exists, the THC values it saves are named under
+#                 that line (the machine profile's row)
 macro(thc_payload_rows)
   set(payload_rows plugin screenSet profile)
 
@@ -21,17 +23,20 @@ macro(thc_payload_rows)
   set(plugin_dest "PlugIns/${THC_PLUGIN_NAME}")
   set(plugin_onlyIfAbsent OFF)
   set(plugin_kept "")
+  set(plugin_keptValues OFF)
 
   set(screenSet_label "Instalando pantalla THC")
   set(screenSet_dest "${THC_SCREENSET_NAME}")
   set(screenSet_onlyIfAbsent OFF)
   set(screenSet_kept "")
+  set(screenSet_keptValues OFF)
 
   # The operator's own profile is never replaced.
   set(profile_label "Creando ${THC_PROFILE_NAME}")
   set(profile_dest "${THC_PROFILE_NAME}")
   set(profile_onlyIfAbsent ON)
   set(profile_kept "${THC_PROFILE_NAME} existente - conservado")
+  set(profile_keptValues ON)
 endmacro()
 
 # The payload files a store made from <folder> is generated from, in row order.
@@ -101,7 +106,15 @@ foreach(row file IN ZIP_LISTS payload_rows files)
   else()
     set(onlyIfAbsent false)
   endif()
-  string(APPEND table "    {${label}, ${dest}, ${onlyIfAbsent}, ${kept},\n"
+  if(${row}_keptValues AND NOT ${row}_onlyIfAbsent)
+    message(FATAL_ERROR "payload row ${row}: its kept values are named, but it is never kept")
+  endif()
+  if(${row}_keptValues)
+    set(keptValues true)
+  else()
+    set(keptValues false)
+  endif()
+  string(APPEND table "    {${label}, ${dest}, ${onlyIfAbsent}, ${kept}, ${keptValues},\n"
     "     std::string_view(${row}B64, sizeof ${row}B64 - 1)},\n")
 endforeach()
 list(LENGTH payload_rows count)

@@ -9,6 +9,7 @@ struct Payload {
     const char *destination; // relative to the Mach3 folder
     bool onlyIfAbsent;       // written only when nothing of that name exists yet
     const char *keptLabel;   // the line's text when it exists (onlyIfAbsent only)
+    bool keptValues;         // when it exists, the THC values it saves are named (kept_profile.h)
     std::string_view base64; // the file's bytes
 };
 

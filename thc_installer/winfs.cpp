@@ -85,6 +85,34 @@ bool isNotExist(uint32_t sysError)
            sysError == ERROR_BAD_NETPATH;
 }
 
+Result readFileStart(const std::string &path, size_t most, std::string *bytes)
+{
+    bytes->clear();
+    HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        return failure(systemMessage(err), err);
+    }
+    char buf[64 * 1024];
+    while (bytes->size() < most) {
+        DWORD want = DWORD(std::min(sizeof buf, most - bytes->size()));
+        DWORD n = 0;
+        if (!ReadFile(h, buf, want, &n, nullptr)) {
+            DWORD err = GetLastError();
+            CloseHandle(h);
+            bytes->clear();
+            return failure(systemMessage(err), err);
+        }
+        if (n == 0)
+            break;
+        bytes->append(buf, n);
+    }
+    CloseHandle(h);
+    return success();
+}
+
 namespace {
 
 bool isDirectory(const std::wstring &w)

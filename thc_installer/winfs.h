@@ -28,6 +28,12 @@ Result statPath(const std::string &path);
 // network path not found.
 bool isNotExist(uint32_t sysError);
 
+// Reads the first `most` bytes of the file at path (all of a smaller one)
+// into *bytes. Never writes, and shares the file with every other opener as
+// it reads: others may read, write, rename or delete it meanwhile. Fails with
+// the system's text.
+Result readFileStart(const std::string &path, size_t most, std::string *bytes);
+
 // Creates the folder and every missing folder above it.
 Result makeDirAll(const std::string &path);
 

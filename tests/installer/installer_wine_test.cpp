@@ -72,6 +72,27 @@ const std::string kPluginStep = "[*] Instalando " THC_PLUGIN_NAME "... ";
 const std::string kScreenStep = "[*] Instalando pantalla THC... ";
 const std::string kProfileStep = "[*] Creando " THC_PROFILE_NAME "... ";
 const std::string kProfileKept = "[*] " THC_PROFILE_NAME " existente - conservado\n";
+// The line under kProfileKept when the installer cannot tell what the profile
+// saves for the THC: kKeptUnread and why.
+const std::string kKeptUnread =
+    "[*] No se pudieron revisar los valores del THC en " THC_PROFILE_NAME ": ";
+const std::string kKeptNone =
+    kKeptUnread + "no guarda ninguno (DRO 1001, 1002, 1003, 1004, 1006, 1007)\n";
+const std::string kKeptInRange = "[OK] Valores del THC en " THC_PROFILE_NAME " dentro de rango\n";
+// Under kProfileKept for an older kit's profile (tests/installer/fixtures).
+const std::string kOlderKitValues =
+    "[*] DRO 1001 Start delay 500 s: el THC recibir\xC3\xAD"
+    "a 500000 ms; por defecto 0.5 s\n"
+    "[*] DRO 1002 IHS 5500 mm: el THC recibir\xC3\xAD"
+    "a 2750000 pasos (a 500 pasos/mm, los del plug-in por defecto); por defecto 7 mm\n"
+    "[*] DRO 1003 Vel THC 1000 %: el THC recibir\xC3\xAD"
+    "a 100 %; por defecto 90 %\n"
+    "[*] DRO 1004 Vel probe 150 %: el THC recibir\xC3\xAD"
+    "a 100 %; por defecto 70 %\n"
+    "[*] DRO 1007 Vel min THC 912 %: el THC recibir\xC3\xAD"
+    "a 100 %; por defecto 10 %\n"
+    "[*] Para volver a los valores por defecto, abra \"THC Doranix V5\" en el men\xC3\xBA "
+    "PlugIn Control y pulse \"Restablecer valores\"\n";
 
 // The folders the installer searches, from its own search order, with the
 // values Wine's registry gives the program folder variables (pinned here).
@@ -544,11 +565,118 @@ TEST_F(InstallerUnderWine, SecondRunReplacesPayloadsAndKeepsProfile)
 
     Outcome r = runInstaller(Input::Enter);
     EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
-                         kProfileKept + kDone + kPrompt);
+                         kProfileKept + kKeptNone + kDone + kPrompt);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     expectPayloadsIn(m, false);
     EXPECT_EQ(readAll(m / kProfileName), ownProfile);
+}
+
+// The section of a run between the banner and the closing lines: from the
+// "Mach3 detectado" line to the last step's.
+std::string stepsOf(const std::string &out)
+{
+    size_t end = out.find(kDone);
+    if (out.rfind(kBanner, 0) != 0 || end == std::string::npos)
+        return "";
+    return out.substr(kBanner.size(), end - kBanner.size());
+}
+
+// The first indented block (four blanks) after the README's line `heading`,
+// without its indentation.
+std::string readmeBlockAfter(const std::string &heading)
+{
+    std::istringstream lines(readAll(THC_README));
+    std::string line, block;
+    bool inSection = false, inBlock = false;
+    while (std::getline(lines, line)) {
+        if (!inSection) {
+            inSection = line == heading;
+            continue;
+        }
+        bool indented = line.rfind("    ", 0) == 0;
+        if (indented) {
+            block += line.substr(4) + "\n";
+            inBlock = true;
+        } else if (inBlock) {
+            break;
+        }
+    }
+    return block;
+}
+
+// An older kit's profile is kept byte for byte, as it was, and the values it
+// saves that the plug-in would warn about are named, each with what the THC
+// would get; the run counts as done. The README shows this very run.
+TEST_F(InstallerUnderWine, OlderKitsProfileIsKeptAndItsValuesNamed)
+{
+    fs::path m = freshMach3(driveC / "Mach3");
+    const std::string older = readAll(THC_OLDER_PROFILE);
+    ASSERT_FALSE(older.empty()) << THC_OLDER_PROFILE;
+    writeAll(m / kProfileName, older);
+    auto written = fs::last_write_time(m / kProfileName);
+
+    Outcome r = runInstaller(Input::Enter);
+    EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                         kProfileKept + kOlderKitValues + kDone + kPrompt);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    expectPayloadsIn(m, false);
+    EXPECT_TRUE(holds(m / kProfileName, older));
+    EXPECT_EQ(fs::last_write_time(m / kProfileName), written);
+
+    EXPECT_EQ(readmeBlockAfter("## Upgrading from an older kit"), stepsOf(r.out))
+        << "README.md's block in \"Upgrading from an older kit\" is not what the installer "
+           "prints over an older kit's profile";
+}
+
+// A kept profile that names no value (none of them can be read, or all are
+// within range) is one line under the kept line; the run counts as done and
+// the profile stays as it was. (A folder of that name and a link to itself
+// are cases of the tests of failed steps and of a refused profile check.)
+TEST_F(InstallerUnderWine, KeptProfileThatNamesNoValueIsOneLine)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &)> make;
+        std::string line;
+    };
+    const std::string big(4 * 1024 * 1024 + 1, '<');
+    const Case cases[] = {
+        {"empty", [](const fs::path &p) { writeAll(p, ""); }, kKeptNone},
+        {"not text",
+         [](const fs::path &p) { writeAll(p, std::string("\x00\xff<OEMDRO1>\x01\xfe\r\n", 16)); },
+         kKeptNone},
+        {"another program's XML",
+         [](const fs::path &p) {
+             writeAll(p, "<?xml version=\"1.0\"?>\r\n<settings><OEMDRO1>abc</OEMDRO1></settings>");
+         },
+         kKeptNone},
+        {"larger than any profile", [&](const fs::path &p) { writeAll(p, big); },
+         kKeptUnread + "tiene m\xC3\xA1s de 4 MB\n"},
+        {"the shipped profile",
+         [this](const fs::path &p) { writeAll(p, readAll(dist / kProfileName)); }, kKeptInRange},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        fs::create_directories(scratch);
+        fs::path m = freshMach3(driveC / "Mach3");
+        const fs::path profile = m / kProfileName;
+        c.make(profile);
+        const std::string bytes = readAll(profile);
+        const auto written = fs::last_write_time(profile);
+
+        Outcome r = runInstaller(Input::Enter);
+        EXPECT_EQ(stepsOf(r.out), found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
+                                      kProfileKept + c.line)
+            << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        expectPayloadsIn(m, false);
+        EXPECT_TRUE(holds(profile, bytes));
+        EXPECT_EQ(fs::last_write_time(profile), written);
+    }
 }
 
 TEST_F(InstallerUnderWine, FolderSearchOrder)
@@ -613,7 +741,9 @@ TEST_F(InstallerUnderWine, FailedStepsAreReportedAndRunGoesOn)
          }},
         {THC_PROFILE_NAME " is a folder",
          [](const fs::path &m) { fs::create_directories(m / kProfileName); },
-         kPluginStep + "OK\n" + kScreenStep + "OK\n" + kProfileKept, 0,
+         kPluginStep + "OK\n" + kScreenStep + "OK\n" + kProfileKept + kKeptUnread +
+             "Access denied.\n",
+         0,
          [](const fs::path &m) {
              EXPECT_TRUE(fs::is_directory(m / kProfileName));
              EXPECT_TRUE(fs::is_empty(m / kProfileName));
@@ -673,7 +803,7 @@ TEST_F(InstallerUnderWine, ReadOnlyDestinationsAreReportedAndKept)
          },
          kPluginStep + "ERROR: mkdir: mkdir C:\\Mach3\\PlugIns: File already exists.\n" +
              kScreenStep + "ERROR: write: open C:\\Mach3\\" + kScreenSetName +
-             ": Access denied.\n" + kProfileKept,
+             ": Access denied.\n" + kProfileKept + kKeptUnread + "Access denied.\n",
          2, [](const fs::path &m) { EXPECT_EQ(readAll(m / kScreenSetName), "old screens"); }},
     };
     for (const Case &c : cases) {
@@ -696,7 +826,8 @@ TEST_F(InstallerUnderWine, RefusedProfileCheckKeepsTheProfile)
     fs::create_symlink(kProfileName, m / kProfileName);
     Outcome r = runInstaller(Input::Enter);
     EXPECT_EQ(r.out, kBanner + found("C:\\Mach3") + kPluginStep + "OK\n" + kScreenStep + "OK\n" +
-                         kProfileKept + kDone + kPrompt);
+                         kProfileKept + kKeptUnread + "The filename cannot be resolved.\n" + kDone +
+                         kPrompt);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     expectPayloadsIn(m, false);

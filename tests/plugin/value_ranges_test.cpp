@@ -147,7 +147,8 @@ TEST(PluginValueRanges, TheProfilesSavedValuesAreTheDefaults)
         double def;
     };
     const Default defaults[] = {
-#define THC_DEFAULT(type, var, key, def, saved, name, unit, low, high) {#var, static_cast<double>(def)},
+#define THC_DEFAULT(type, var, key, def, saved, name, unit, low, high) \
+    {#var, static_cast<double>(def)},
         THC_SETTINGS(THC_DEFAULT)
 #undef THC_DEFAULT
     };
