@@ -202,28 +202,18 @@ int runOutage(const char *dll, const char *port, double seconds)
 
 int runEnum(int runs)
 {
-    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 100, 200,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (!combo)
-        return fail("cannot create a combo box");
     std::vector<double> ms;
+    PortList ports;
     for (int i = 0; i < runs; i++) {
         double a = thcNowMs();
-        enumPorts(combo);
+        enumPorts(&ports);
         ms.push_back(thcNowMs() - a);
     }
     std::string listed;
-    int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; i++) {
-        char name[32];
-        if (SendMessageA(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof name)) {
-            SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
-            listed += (listed.empty() ? "" : " ") + std::string(name);
-        }
-    }
+    for (int i = 0; i < ports.count; i++)
+        listed += (listed.empty() ? "" : " ") + std::string(ports.names[i]);
     printf("enum_runs=%d\nenum_median_ms=%.2f\nenum_worst_ms=%.2f\nenum_ports=%s\n", runs,
            percentile(ms, 0.5), percentile(ms, 1.0), listed.c_str());
-    DestroyWindow(combo);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // The plug-in's link window as a host program finds it.
 #pragma once
-#include "window_ids.h"
+#include "window_controls.h"
 
 #include <windows.h>
 

@@ -30,6 +30,7 @@ struct ArcLog {
     DWORD updateTick = 0;
     char updateTime[arcTimeSize] = "";
     char updateSent[arcSentSize] = "";
+    Settings sent;             // what this Update's frame carried
     DWORD lastWrite = 0;       // GetTickCount of the last write of the gathered rows
     int stopped = 0;           // a failure ended the log until the settings are read again
     volatile LONG problem = 0; // the failure's system code, for the window; 0 for none
@@ -207,21 +208,21 @@ void arcLogReading(double volts)
         return;
     stampOnce();
     if (!arcLog.updateSent[0])
-        formatArcSent(currentSettings(), arcLog.updateSent, sizeof arcLog.updateSent);
+        formatArcSent(arcLog.sent, arcLog.updateSent, sizeof arcLog.updateSent);
     char row[arcRowSize];
     add(row, formatArcReading(msSinceOpen(), arcLog.updateTime, volts, arcLog.updateSent, row,
                               sizeof row));
 }
 
-void arcLogFrameSent()
+void arcLogFrameSent(const Settings &sent, const RangeCheck &check)
 {
     if (!active() || !arcLog.loggedConnection)
         return;
-    Settings sent = currentSettings();
+    arcLog.sent = sent;
     for (int i = 0; i < valueRangeCount; ++i) {
         const ValueRange &range = valueRanges[i];
         double v = range.value(sent);
-        bool out = !withinRange(range, v);
+        bool out = check.out[i];
         double was = arcLog.noted[i];
         bool same = was == v || (std::isnan(was) && std::isnan(v));
         if (out && (!arcLog.outNoted[i] || !same)) {

@@ -6,6 +6,7 @@
 // says why, and the link goes on as if there were none.
 #pragma once
 #include "link_facts.h"
+#include "value_ranges.h"
 #include "value_reset.h"
 
 // The settings file's ArcLog value (SetProName, after the settings): starts,
@@ -16,9 +17,10 @@ void loadArcLogSetting(const LinkFacts &link);
 void arcLogBeforeUpdate(const LinkFacts &link);
 // A reading that went to the arc voltage DRO in this Update.
 void arcLogReading(double volts);
-// The frame of this Update went out: a value in it that the THC cannot mean
-// gets an event row ("IHS 5500 mm"), once per value and block.
-void arcLogFrameSent();
+// The frame of this Update went out with `sent`, `check` its ranges: a value
+// in it that the THC cannot mean gets an event row ("IHS 5500 mm"), once per
+// value and block; the readings that follow carry its values.
+void arcLogFrameSent(const Settings &sent, const RangeCheck &check);
 // The operator set these values back to their defaults from the window (any
 // thread): one event row each ("reset IHS 7 mm") in the next Update's block.
 void arcLogValuesReset(const ValueResets &resets);

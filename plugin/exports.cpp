@@ -8,7 +8,7 @@
 #include "serial.h"
 #include "settings.h"
 #include "window.h"
-#include "window_ids.h"
+#include "window_controls.h"
 
 #include <windows.h>
 
@@ -135,15 +135,7 @@ void __cdecl Notify(int id)
         showWindow(host);
 }
 
-void __cdecl Update()
-{
-    linkCareBeforeUpdate();
-    arcLogBeforeUpdate(serialFacts());
-    sendFrame(host);
-    LinkFacts after = serialFacts(); // the link as this Update leaves it, for both
-    linkCareAfterUpdate(host.SetDRO, after);
-    arcLogAfterUpdate(after);
-}
+void __cdecl Update() { exchangeWithThc(host); }
 
 void __cdecl StopPlug() { shutdownPlugin(false); }
 

@@ -53,11 +53,15 @@ CareSettings settings = {};
 LinkCare care = {};
 SilenceWatch silence = {};
 
+} // namespace
+
 // An attempt's own copy of what it tries, freed by its thread.
-struct Attempt {
+struct CareAttempt {
     char port[portNameSize];
     unsigned long round;
 };
+
+namespace {
 
 // Where attempts run: a thread pool of the plug-in's own, kept at one
 // thread that waits between attempts, made when the host starts the plug-in
@@ -106,11 +110,10 @@ void linkCareHostStarted()
 // Asked by the link, under its lock, as it takes an attempt's port as
 // connection number `connection`: kept only when the retrying it belongs to
 // still goes on, which then ends.
-static int keepAttempt(void *context, unsigned long connection)
+static int keepAttempt(const CareAttempt &attempt, unsigned long connection)
 {
-    const Attempt *attempt = static_cast<const Attempt *>(context);
     LockHold hold(lockCare);
-    int keep = care.round == attempt->round && care.wanted && care.retrying;
+    int keep = care.round == attempt.round && care.wanted && care.retrying;
     if (keep) {
         care.retrying = 0;
         care.connection = connection;
@@ -124,10 +127,10 @@ static int keepAttempt(void *context, unsigned long connection)
 // unloads the plug-in meanwhile does not pull its code away.
 static void CALLBACK attemptCallback(PTP_CALLBACK_INSTANCE, PVOID param)
 {
-    Attempt *attempt = static_cast<Attempt *>(param);
+    CareAttempt *attempt = static_cast<CareAttempt *>(param);
     HANDLE port = serialOpenPort(attempt->port, nullptr);
     if (port != INVALID_HANDLE_VALUE)
-        serialAdopt(attempt->port, port, keepAttempt, attempt);
+        serialAdopt(attempt->port, port, keepAttempt, *attempt);
     free(attempt);
     SetEvent(attempts.idle);
 }
@@ -174,7 +177,7 @@ static void startAttempt()
 {
     if (!preparePool())
         return;
-    Attempt *attempt = static_cast<Attempt *>(malloc(sizeof(Attempt)));
+    CareAttempt *attempt = static_cast<CareAttempt *>(malloc(sizeof(CareAttempt)));
     if (!attempt)
         return;
     memcpy(attempt->port, care.port, sizeof attempt->port);

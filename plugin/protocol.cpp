@@ -22,8 +22,21 @@ struct Telemetry {
 };
 
 Telemetry telemetry = {};
+// What the last frame carried; the window reads it.
+SentValues lastSent = {};
+bool sentOnce = false;
 
 } // namespace
+
+SentValues lastSentValues()
+{
+    if (sentOnce)
+        return lastSent;
+    SentValues loaded;
+    loaded.settings = currentSettings();
+    loaded.check = checkRanges(loaded.settings);
+    return loaded;
+}
 
 int lastTelemetryLine(char *buf, size_t size)
 {
@@ -48,14 +61,8 @@ static void formatCfgLines(const Settings &s, CfgLines &cfg)
     }
 }
 
-static void readHostValues(const HostLink &host)
+static void takeLine(const HostLink &host, const char *line)
 {
-    refreshSettingsFromHost(host.GetDRO, host.GetLED);
-}
-
-static void takeLine(const void *context, const char *line)
-{
-    const HostLink &host = *static_cast<const HostLink *>(context);
     linkCareLineCame();
     strncpy(telemetry.lastTelemetry, line, sizeof telemetry.lastTelemetry - 1);
     telemetry.lastTelemetry[sizeof telemetry.lastTelemetry - 1] = '\0';
@@ -70,25 +77,35 @@ static void takeLine(const void *context, const char *line)
     arcLogReading(volts);
 }
 
-// The lines that have already arrived, each in turn.
-static void takeTelemetry(const HostLink &host) { serialTakeLines(takeLine, &host); }
-
-void sendFrame(const HostLink &host)
+// While a port is open: the configuration as it stood before this Update's
+// values and the frame with them, then the lines that have already arrived.
+// The host is asked before the link's lock is taken: none of its callbacks
+// runs under a lock of the plug-in's. Whether the connection has had the
+// configuration is decided as its lines go out, under that lock, so that a
+// Conectar on another thread in between starts its connection with them too.
+static void sendAndTake(const HostLink &host)
 {
-    if (!serialConnected())
-        return;
-    // The configuration as it stood before this Update's values, the frame
-    // with them. The host is asked before the link's lock is taken: none of
-    // its callbacks runs under a lock of the plug-in's. Whether the
-    // connection has had the configuration is decided as its lines go out,
-    // under that lock, so that a Conectar on another thread in between
-    // starts its connection with them too.
     CfgLines cfg;
     formatCfgLines(currentSettings(), cfg);
-    readHostValues(host);
+    SentValues sent;
+    sent.settings = refreshSettingsFromHost(host);
+    sent.check = checkRanges(sent.settings);
     char frame[frameBufSize];
-    formatFrame(currentSettings(), frame, sizeof frame);
+    formatFrame(sent.settings, frame, sizeof frame);
     serialSendFrame(cfg.lines, cfgLineCount, frame);
-    arcLogFrameSent();
-    takeTelemetry(host);
+    lastSent = sent;
+    sentOnce = true;
+    arcLogFrameSent(sent.settings, sent.check);
+    serialTakeLines(takeLine, host);
+}
+
+void exchangeWithThc(const HostLink &host)
+{
+    linkCareBeforeUpdate();
+    arcLogBeforeUpdate(serialFacts());
+    if (serialConnected())
+        sendAndTake(host);
+    LinkFacts after = serialFacts(); // the link as this Update leaves it, for both
+    linkCareAfterUpdate(host.SetDRO, after);
+    arcLogAfterUpdate(after);
 }

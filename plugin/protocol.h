@@ -1,14 +1,28 @@
-// The exchange with the THC device on every host Update. protocol.cpp owns
-// what the device said last; the window reads it through here.
+// One Update's exchange with the THC device, and what it leaves for the
+// window: protocol.cpp owns what was sent last and what the device said last.
 #pragma once
 #include "host.h"
+#include "setting_table.h"
+#include "value_ranges.h"
 
 #include <cstddef>
 
-// One protocol step, the body of Update: the configuration when due, the
-// host's values in, one frame out, then the telemetry that has already
-// arrived. Does nothing while no port is open.
-void sendFrame(const HostLink &host);
+// The whole of one host Update, in order: the link's care (an attempt due),
+// the cut log's look at the link, then while a port is open the host's
+// values read once, the configuration when the connection has not had it and
+// the frame, the values sent and their range check handed to the cut log and
+// kept for the window, the telemetry that has already arrived; last the
+// link as the Update leaves it, to the care and the cut log.
+void exchangeWithThc(const HostLink &host);
+
+// The values the last frame carried, and which of them the THC cannot mean.
+struct SentValues {
+    Settings settings;
+    RangeCheck check;
+};
+// As the last Update that sent a frame left them; the settings as loaded
+// before any.
+SentValues lastSentValues();
 
 // The last non-empty line the device sent, without its line feed, into buf
 // (size bytes, cut to fit): its length, 0 while none came. It outlives

@@ -174,14 +174,15 @@ static int openLocked(const char *name, OpenFailure *failure)
     return 1;
 }
 
-int serialAdopt(const char *name, HANDLE port, int (*keep)(void *, unsigned long), void *context)
+int serialAdopt(const char *name, HANDLE port, int (*keep)(const CareAttempt &, unsigned long),
+                const CareAttempt &attempt)
 {
     int kept = 0;
     {
         LockHold hold(lockLink);
         // Asked under the lock, so a Conectar or Desconectar either came
         // before (and is seen) or closes this connection after.
-        kept = !serialLink.connected && keep(context, serialLink.connectionCount + 1);
+        kept = !serialLink.connected && keep(attempt, serialLink.connectionCount + 1);
         if (kept) {
             snprintf(serialLink.comPort, sizeof serialLink.comPort, "%s", name);
             startConnection(port);
@@ -276,7 +277,7 @@ static int serialQueued(unsigned long *queued)
     return 1;
 }
 
-void serialTakeLines(void (*takeLine)(const void *, const char *), const void *context)
+void serialTakeLines(void (*takeLine)(const HostLink &, const char *), const HostLink &host)
 {
     LineBatch lines;
     {
@@ -288,20 +289,20 @@ void serialTakeLines(void (*takeLine)(const void *, const char *), const void *c
             drainQueue(serialLink.reader, queued, serialRead, lines);
     }
     for (const char *line = nextLine(lines, nullptr); line; line = nextLine(lines, line))
-        takeLine(context, line);
+        takeLine(host, line);
 }
 
-void enumPorts(HWND comboBox)
+void enumPorts(PortList *ports)
 {
-    SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
+    ports->count = 0;
     for (int i = 1; i <= maxPortNumber; ++i) {
-        char name[portNameSize];
-        snprintf(name, sizeof name, "COM%d", i);
+        char *name = ports->names[ports->count];
+        snprintf(name, portNameSize, "COM%d", i);
         // A port that opens now exists and is free; nothing is configured.
         HANDLE h = openPort(name);
         if (h == INVALID_HANDLE_VALUE)
             continue;
         CloseHandle(h);
-        SendMessageA(comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        ports->count++;
     }
 }

@@ -3,6 +3,7 @@
 // from any thread: each takes the link's one lock for as long as it needs.
 #pragma once
 #include "bounds.h"
+#include "host.h"
 #include "line_reader.h"
 #include "link_facts.h"
 
@@ -18,11 +19,13 @@ unsigned long serialOpen(const char *name, OpenFailure *failure);
 // port opened and configured as serialOpen does, or INVALID_HANDLE_VALUE with
 // the failure in *failure (when not null). The link is not touched.
 HANDLE serialOpenPort(const char *name, OpenFailure *failure);
-// Makes `port`, opened by serialOpenPort, the link's new connection when no
-// link is open and keep(context, number), asked with the link's lock held
-// (it must not call into the link) and the number the connection would
-// get, still wants it; else closes it. 1 when kept.
-int serialAdopt(const char *name, HANDLE port, int (*keep)(void *, unsigned long), void *context);
+// Makes `port`, opened by serialOpenPort for the link's care's `attempt`,
+// the link's new connection when no link is open and keep(attempt, number),
+// asked with the link's lock held (it must not call into the link) and the
+// number the connection would get, still wants it; else closes it. 1 when kept.
+struct CareAttempt; // link_care.cpp's
+int serialAdopt(const char *name, HANDLE port, int (*keep)(const CareAttempt &, unsigned long),
+                const CareAttempt &attempt);
 // Safe to call at any time, also twice.
 void serialClose();
 // One Update's lines on the connection open now, all under one hold of the
@@ -37,9 +40,13 @@ void serialClose();
 void serialSendFrame(const char *const *cfgLines, int cfgCount, const char *frame);
 // Takes the bytes that already wait in the driver's receive queue (at most
 // maxBytesPerUpdate), without waiting, and hands each line they complete to
-// takeLine(context, line), in order, after the link's lock is let go: it may
+// takeLine(host, line), in order, after the link's lock is let go: it may
 // call into the link. The rest of a line waits for the next call. On a
 // silent line no read is made at all. A failed query or read closes the link.
-void serialTakeLines(void (*takeLine)(const void *, const char *), const void *context);
-// Fills the combo box with the ports that can be opened now.
-void enumPorts(HWND comboBox);
+void serialTakeLines(void (*takeLine)(const HostLink &, const char *), const HostLink &host);
+// The ports that can be opened now, COM1 up, in order.
+struct PortList {
+    int count = 0;
+    char names[maxPortNumber][portNameSize];
+};
+void enumPorts(PortList *ports);

@@ -69,7 +69,8 @@ void saveSettings() { saveSettingsTo(state.values, writeSettingText); }
 
 Settings currentSettings() { return state.values; }
 
-void refreshSettingsFromHost(GetDROFn getDro, GetLEDFn getLed)
+Settings refreshSettingsFromHost(const HostLink &host)
 {
-    readHostSettings(state.values, getDro, getLed);
+    readHostSettings(state.values, host.GetDRO, host.GetLED);
+    return state.values;
 }

@@ -26,6 +26,6 @@ void noteSettingProblem(const char *key, const char *text);
 // The settings as they stand: loaded from the file, refreshed from the host
 // while connected, sent in every frame.
 Settings currentSettings();
-// The DRO and LED settings from the host, through its callbacks; a null one
-// leaves its settings as they are.
-void refreshSettingsFromHost(GetDROFn getDro, GetLEDFn getLed);
+// The DRO and LED settings from the host, through its callbacks (a null one
+// leaves its settings as they are): the settings as they stand after it.
+Settings refreshSettingsFromHost(const HostLink &host);

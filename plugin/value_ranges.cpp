@@ -50,13 +50,18 @@ const std::array<ValueRange, valueRangeCount> valueRanges = rangesTable();
 
 bool withinRange(const ValueRange &range, double v) { return v >= range.low && v <= range.high; }
 
-int firstOutOfRange(const Settings &s)
+RangeCheck checkRanges(const Settings &s)
 {
-    for (int i = 0; i < valueRangeCount; ++i)
-        if (!withinRange(valueRanges[i], valueRanges[i].value(s)))
-            return i;
-    return -1;
+    RangeCheck check;
+    for (int i = 0; i < valueRangeCount; ++i) {
+        check.out[i] = !withinRange(valueRanges[i], valueRanges[i].value(s));
+        if (check.out[i] && check.first < 0)
+            check.first = i;
+    }
+    return check;
 }
+
+int firstOutOfRange(const Settings &s) { return checkRanges(s).first; }
 
 // Three decimals at most, without the zeros that end them: "5500", "0.5".
 static void formatShort(double v, char *buf, size_t size)

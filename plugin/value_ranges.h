@@ -43,6 +43,12 @@ extern const std::array<ValueRange, valueRangeCount> valueRanges;
 
 // Whether v lies within the row's range; a value that is not a number does not.
 bool withinRange(const ValueRange &range, double v);
+// Which rows' values in `s` are out of their range, and the first of them.
+struct RangeCheck {
+    bool out[valueRangeCount] = {};
+    int first = -1; // -1 when all are within
+};
+RangeCheck checkRanges(const Settings &s);
 // The first row whose value in s is out of range, or -1 when all are within.
 int firstOutOfRange(const Settings &s);
 // "IHS 5500 mm": the row's name, its value in s (up to three decimals, a full

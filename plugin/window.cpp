@@ -40,8 +40,8 @@ StatusMemory statusMemory = {};
 } // namespace
 
 static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-static void updateDisp();
-static void updateStatus();
+static void refreshWindow();
+static LinkFacts showStatus(const SentValues &sent);
 static void doConnect();
 static void doDisconnect();
 static void resetValues();
@@ -72,6 +72,16 @@ static const KindClass kindClasses[] = {
     {"BUTTON", BS_PUSHBUTTON},                                       // kindOffer
 };
 
+// The list holds the ports that open now, and nothing else.
+static void fillPortList(HWND combo)
+{
+    PortList ports;
+    enumPorts(&ports);
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < ports.count; ++i)
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ports.names[i]));
+}
+
 static HWND addControl(HWND parent, const LinkControlRow &row)
 {
     const KindClass &k = kindClasses[row.kind];
@@ -99,7 +109,7 @@ static void refreshPortList()
 {
     char port[listEntrySize];
     bool had = chosenPort(port);
-    enumPorts(linkWindow.hCombo);
+    fillPortList(linkWindow.hCombo);
     if (!had)
         return;
     LRESULT at = SendMessageA(linkWindow.hCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -140,7 +150,7 @@ void showWindow(const HostLink &host)
                         linkWindowWidth, linkWindowHeight, nullptr, nullptr, inst, nullptr);
     if (linkWindow.hWnd) {
         ShowWindow(linkWindow.hWnd, SW_SHOW);
-        updateStatus(); // what the status line has to say from the start, before any button
+        showStatus(lastSentValues()); // what the status line has to say from the start
     }
 }
 
@@ -183,7 +193,7 @@ static void onCreate(HWND hwnd)
     for (int i = 0; i < linkControlCount; ++i) {
         made[i] = addControl(hwnd, linkControls[i]);
         if (i == ctlPortList)
-            enumPorts(made[i]); // filled before the buttons exist
+            fillPortList(made[i]); // filled before the buttons exist
     }
     w.hCombo = made[ctlPortList];
     listLinkPorts();
@@ -200,14 +210,14 @@ static void onTimer()
 {
     if (linkWindow.hWnd && IsWindowVisible(linkWindow.hWnd)) {
         linkWindow.ticks++;
-        updateDisp();
+        refreshWindow();
     }
 }
 
 static void onCommand(HWND hwnd, int id)
 {
-    if (id == idConnect || id == idDisconnect || id == idConnectAndClose || id == idDisconnect2 ||
-        id == idResetValues)
+    if (id == idConnect || id == idDisconnect || id == idConnectAndClose ||
+        id == idDisconnectBelow || id == idResetValues)
         statusOperatorActs(statusMemory); // the operator acts again: the link state speaks
     switch (id) {
     case idResetValues:
@@ -217,7 +227,7 @@ static void onCommand(HWND hwnd, int id)
         doConnect();
         break;
     case idDisconnect:
-    case idDisconnect2:
+    case idDisconnectBelow:
         doDisconnect();
         break;
     case idConnectAndClose:
@@ -270,7 +280,7 @@ static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 static void showHeld(const char *text)
 {
     statusAnswer(statusMemory, text, serialConnected());
-    updateDisp();
+    refreshWindow();
 }
 
 // Whether `text` shows whole in the status label: measured in the label's
@@ -293,9 +303,10 @@ static bool statusFits(const char *text, void *context)
     return need.right <= client.right && need.bottom <= client.bottom;
 }
 
-// Gathers the facts, has the status line composed from them and shows it;
-// returns the link as seen.
-static LinkFacts showStatus()
+// Gathers the facts, has the status line composed from them and shows it,
+// and offers the reset button while it has something to do; returns the
+// link as seen.
+static LinkFacts showStatus(const SentValues &sent)
 {
     LinkWindow &w = linkWindow;
     StatusFacts facts;
@@ -309,11 +320,9 @@ static LinkFacts showStatus()
     if (takeSettingProblems(&problems))
         facts.problems = &problems;
     facts.arcLogStopped = takeArcLogProblem();
-    Settings sent = currentSettings();
     char warning[statusTextSize] = "";
-    int out = firstOutOfRange(sent);
-    if (out >= 0)
-        formatOutOfRange(valueRanges[out], sent, warning, sizeof warning);
+    if (sent.check.first >= 0)
+        formatOutOfRange(valueRanges[sent.check.first], sent.settings, warning, sizeof warning);
     facts.warning = warning;
     facts.ticks = w.ticks;
     facts.fits = statusFits;
@@ -322,28 +331,24 @@ static LinkFacts showStatus()
     composeStatus(statusMemory, facts, text, sizeof text);
     SetWindowTextA(w.hStatusLbl, text);
     // The reset button is there while the link carries a value it can set back.
-    bool offer = facts.link.connected && valuesToReset(sent).count > 0;
+    bool offer = facts.link.connected && valuesToReset(sent.settings).count > 0;
     if ((IsWindowVisible(w.hReset) != FALSE) != offer)
         ShowWindow(w.hReset, offer ? SW_SHOW : SW_HIDE);
     return facts.link;
 }
 
-static void updateStatus()
-{
-    if (linkWindow.hWnd && IsWindowVisible(linkWindow.hWnd))
-        showStatus();
-}
-
-static void updateDisp()
+// The status line and the two views, while the window shows.
+static void refreshWindow()
 {
     LinkWindow &w = linkWindow;
     if (!w.hWnd || !IsWindowVisible(w.hWnd))
         return;
-    LinkFacts link = showStatus();
+    SentValues sent = lastSentValues();
+    LinkFacts link = showStatus(sent);
     if (w.hTxView) {
         char tx[readableBufSize];
         if (link.connected)
-            formatReadable(currentSettings(), tx, sizeof tx);
+            formatReadable(sent.settings, tx, sizeof tx);
         else
             snprintf(tx, sizeof tx, "%s", textNoLink);
         SetWindowTextA(w.hTxView, tx);
@@ -370,7 +375,7 @@ static void doConnect()
     OpenFailure failure;
     if (unsigned long connection = serialOpen(port, &failure)) {
         linkCareConnected(port, connection);
-        updateDisp();
+        refreshWindow();
         return;
     }
     linkCareConnectFailed(wasWanted); // the care goes on where it was
@@ -384,7 +389,7 @@ static void doConnect()
 // profile; the next Update sends them. Only those DROs are touched.
 static void resetValues()
 {
-    ValueResets resets = valuesToReset(currentSettings());
+    ValueResets resets = valuesToReset(lastSentValues().settings);
     if (resets.count == 0 || !hostLink || !hostLink->SetDRO)
         return;
     for (int i = 0; i < resets.count; ++i)
@@ -393,14 +398,14 @@ static void resetValues()
     formatResets(resets, what, sizeof what);
     statusValuesReset(statusMemory, what, linkWindow.ticks);
     arcLogValuesReset(resets);
-    updateDisp();
+    refreshWindow();
 }
 
 static void doDisconnect()
 {
     linkCareDisconnecting();
     serialClose();
-    updateDisp();
+    refreshWindow();
 }
 
 // From a thread other than the window's: that one is asked to destroy it,

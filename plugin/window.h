@@ -2,7 +2,7 @@
 // window.cpp owns the window and what it holds.
 #pragma once
 #include "host.h"
-#include "window_ids.h"
+#include "window_controls.h"
 
 // Shows the window, creating it on first use (Config, and Notify for our
 // menu entry). `host` is the host's side, kept by exports.cpp for the

@@ -7,7 +7,7 @@
 #include "saved_dros.h"
 #include "setting_table.h"
 #include "value_ranges.h"
-#include "window_ids.h"
+#include "window_controls.h"
 
 namespace {
 

@@ -109,16 +109,17 @@ TEST_F(PluginValueWarning, TheTxViewShowsTheSpeedSentNotTheOneHeld)
 TEST_F(PluginValueWarning, EveryRangeHoldsAtItsEndsAndWarnsJustPastThem)
 {
     // Each row's setting, or none for a field of the frame made from several.
-    const struct {
-        const char *var;
-        double Settings::*member;
-    } members[] = {
-#define THC_TEST_SETTING(var, name, unit, low, high) {#var, &Settings::var},
-#define THC_TEST_SENT(field, name, unit, low, high)  {#field, nullptr},
-        THC_VALUE_RANGES(THC_TEST_SETTING, THC_TEST_SENT)
-#undef THC_TEST_SETTING
-#undef THC_TEST_SENT
+    auto memberOf = [](const char *var) -> double Settings::* {
+        for (size_t i = 0; i < settingCount; ++i)
+            if (std::string(settingRows[i].var) == var)
+                return settingRows[i].number;
+        return nullptr;
     };
+    struct Member {
+        double Settings::*member;
+    } members[valueRangeCount];
+    for (int i = 0; i < valueRangeCount; ++i)
+        members[i].member = memberOf(valueRanges[i].var);
     int ihsRow = -1;
     for (int i = 0; i < valueRangeCount; ++i)
         if (members[i].member == &Settings::cfgIHS)

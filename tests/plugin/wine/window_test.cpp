@@ -1,6 +1,6 @@
 // The link window: its layout, its buttons and its texts. The texts, sizes
 // and ids compared here are pinned on purpose: they are the window the
-// operator knows, whatever window_ids.h says.
+// operator knows, whatever window_controls.h says.
 #include "fixture.h"
 
 #include <algorithm>
@@ -156,7 +156,7 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
     EXPECT_EQ(txView(), defaultTxView);
     EXPECT_EQ(rxView(), "");
 
-    for (int id : {idDisconnect, idDisconnect2}) {
+    for (int id : {idDisconnect, idDisconnectBelow}) {
         SCOPED_TRACE(id);
         click(idConnect);
         EXPECT_EQ(status(), "OK - " + port);
@@ -173,7 +173,7 @@ TEST_F(PluginWindow, ConnectDisconnectAndTheirTexts)
     ASSERT_TRUE(deviceSays("V:88.5 ARC\n"));
     windowTicks();
     EXPECT_EQ(rxView(), "V:88.5 ARC");
-    click(idDisconnect2);
+    click(idDisconnectBelow);
     EXPECT_EQ(rxView(), "(sin conexion)");
     // A new connection shows the earlier line again.
     click(idConnect);

@@ -1,7 +1,8 @@
-// The link window's class and its controls, shared by the plug-in and by the
-// programs that drive the window (tests, demo, benchmark). The status line's
-// texts are status_text.h's. No Win32 here: window.cpp turns each kind into
-// a class and styles.
+// The link window: its class, the menu entry that opens it, and its controls
+// with their ids, texts, places and kinds, shared by the plug-in and by the
+// programs that drive the window (tests, demo, benchmark, installer). The
+// status line's texts are status_text.h's. No Win32 here: window.cpp turns
+// each kind into a class and styles.
 #pragma once
 
 constexpr char linkWindowClass[] = "THCPluginV5";
@@ -17,7 +18,7 @@ enum {
     idConnect = 101,
     idDisconnect = 102,
     idConnectAndClose = 103,
-    idDisconnect2 = 104,
+    idDisconnectBelow = 104,
     idResetValues = 105,
 };
 
@@ -33,7 +34,7 @@ enum LinkControl {
     ctlRxLabel,
     ctlRxView,
     ctlConnectAndClose,
-    ctlDisconnect2,
+    ctlDisconnectBelow,
     ctlResetValues, // after the window's first eleven: shown while it has something to set
     linkControlCount
 };
@@ -75,7 +76,7 @@ constexpr LinkControlRow linkControls[linkControlCount] = {
     {kindLabel, "RX (recibido del THC):", 10, 121 + belowStatus, 400, 16, 0},
     {kindView, "", 10, 139 + belowStatus, 400, 20, 0},
     {kindButton, "Conectar y Cerrar", 10, 169 + belowStatus, 120, 24, idConnectAndClose},
-    {kindButton, "Desconectar", 140, 169 + belowStatus, 100, 24, idDisconnect2},
+    {kindButton, "Desconectar", 140, 169 + belowStatus, 100, 24, idDisconnectBelow},
     {kindOffer, textResetValuesButton, 250, 169 + belowStatus, 165, 24, idResetValues},
 };
 
