@@ -25,6 +25,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kept_lines.h"
 #include "search_order.h"
 
 namespace fs = std::filesystem;
@@ -72,28 +73,6 @@ const std::string kPluginStep = "[*] Instalando " THC_PLUGIN_NAME "... ";
 const std::string kScreenStep = "[*] Instalando pantalla THC... ";
 const std::string kProfileStep = "[*] Creando " THC_PROFILE_NAME "... ";
 const std::string kProfileKept = "[*] " THC_PROFILE_NAME " existente - conservado\n";
-// The line under kProfileKept when the installer cannot tell what the profile
-// saves for the THC: kKeptUnread and why.
-const std::string kKeptUnread =
-    "[*] No se pudieron revisar los valores del THC en " THC_PROFILE_NAME ": ";
-const std::string kKeptNone =
-    kKeptUnread + "no guarda ninguno (DRO 1001, 1002, 1003, 1004, 1006, 1007)\n";
-const std::string kKeptInRange = "[OK] Valores del THC en " THC_PROFILE_NAME " dentro de rango\n";
-// Under kProfileKept for an older kit's profile (tests/installer/fixtures).
-const std::string kOlderKitValues =
-    "[*] DRO 1001 Start delay 500 s: el THC recibir\xC3\xAD"
-    "a 500000 ms; por defecto 0.5 s\n"
-    "[*] DRO 1002 IHS 5500 mm: el THC recibir\xC3\xAD"
-    "a 2750000 pasos (a 500 pasos/mm, los del plug-in por defecto); por defecto 7 mm\n"
-    "[*] DRO 1003 Vel THC 1000 %: el THC recibir\xC3\xAD"
-    "a 100 %; por defecto 90 %\n"
-    "[*] DRO 1004 Vel probe 150 %: el THC recibir\xC3\xAD"
-    "a 100 %; por defecto 70 %\n"
-    "[*] DRO 1007 Vel min THC 912 %: el THC recibir\xC3\xAD"
-    "a 100 %; por defecto 10 %\n"
-    "[*] Para volver a los valores por defecto, abra \"THC Doranix V5\" en el men\xC3\xBA "
-    "PlugIn Control y pulse \"Restablecer valores\"\n";
-
 // The folders the installer searches, from its own search order, with the
 // values Wine's registry gives the program folder variables (pinned here).
 std::vector<std::string> searchedFolders()

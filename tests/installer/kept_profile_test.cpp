@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kept_lines.h"
 #include "interface_map.h"
 #include "kept_profile.h"
 #include "saved_dros.h"
@@ -136,11 +137,10 @@ SentDros saved(std::initializer_list<std::pair<int, double>> values)
     return d;
 }
 
-const std::string kButton = "[*] Para volver a los valores por defecto, abra \"THC Doranix V5\" en "
-                            "el men\xC3\xBA PlugIn Control y pulse \"Restablecer valores\"\n";
-const std::string kInRange = "[OK] Valores del THC en Plasma.xml dentro de rango\n";
-const std::string kUnread = "[*] No se pudieron revisar los valores del THC en Plasma.xml: ";
-const std::string kNone = kUnread + "no guarda ninguno (DRO 1001, 1002, 1003, 1004, 1006, 1007)\n";
+const std::string &kButton = kKeptButton;
+const std::string &kInRange = kKeptInRange;
+const std::string &kUnread = kKeptUnread;
+const std::string &kNone = kKeptNone;
 
 TEST(InstallerKeptValues, LinesFromTheSavedValues)
 {
@@ -157,17 +157,7 @@ TEST(InstallerKeptValues, LinesFromTheSavedValues)
                 {1004, 150},
                 {1006, 191.89189},
                 {1007, 912}}),
-         "[*] DRO 1001 Start delay 500 s: el THC recibir\xC3\xAD"
-         "a 500000 ms; por defecto 0.5 s\n"
-         "[*] DRO 1002 IHS 5500 mm: el THC recibir\xC3\xAD"
-         "a 2750000 pasos (a 500 pasos/mm, los del plug-in por defecto); por defecto 7 mm\n"
-         "[*] DRO 1003 Vel THC 1000 %: el THC recibir\xC3\xAD"
-         "a 100 %; por defecto 90 %\n"
-         "[*] DRO 1004 Vel probe 150 %: el THC recibir\xC3\xAD"
-         "a 100 %; por defecto 70 %\n"
-         "[*] DRO 1007 Vel min THC 912 %: el THC recibir\xC3\xAD"
-         "a 100 %; por defecto 10 %\n" +
-             kButton},
+         kOlderKitValues},
         {"the setpoint and below zero, the rest unsaved",
          saved({{1006, 1500.5}, {1001, -0.25}, {1004, -5}}),
          "[*] DRO 1006 Voltaje 1500.5 V: el THC recibir\xC3\xAD"
