@@ -12,6 +12,8 @@
 #   4. thcplot draws what DRO 1000 showed over what the device sent.
 # Everything it starts is stopped on exit, Ctrl-C or error.
 
+. "$THC_ROOT/cmake/cut-trace.sh" # step 4's thcplot runs, shared with the README's pictures
+
 demo_port=7
 demo_seconds=12 # one cut of thcsim --cut takes about 8 s, after 1 s of idle
 
@@ -111,14 +113,7 @@ demo_plot() { # plug-in's cut log, logs folder
     [ -s "$cutlog" ] || kit_die "the plug-in wrote no cut log ($cutlog)"
     cp "$cutlog" "$logs/plugin-cut.csv"
     echo "    the plug-in's cut log: $(grep -c '^[0-9]*,[^,]*,[0-9]' "$cutlog" || true) readings, $(grep -c ',#' "$cutlog" || true) events"
-    # Run in the logs folder, so the legend names the two files plainly.
-    (cd "$logs" &&
-        "$plot" -o cut-trace.svg \
-            --title "One cut: the device (thcsim --cut) and DRO $droArcVoltage (the plug-in's cut log)" \
-            thcsim-cut.csv plugin-cut.csv &&
-        "$plot" -o cut-trace-pierce.svg --from 0.6 --to 3.1 --height 420 \
-            --title "The pierce and the settle: DRO $droArcVoltage follows the device one Update (100 ms) or less behind" \
-            thcsim-cut.csv plugin-cut.csv) >"$logs/thcplot.log" 2>&1 \
+    cut_trace_svgs "$plot" "$logs" "$logs" >"$logs/thcplot.log" 2>&1 \
         || kit_die "thcplot failed: $(cat "$logs/thcplot.log")"
     echo "    the whole cut:    $logs/cut-trace.svg"
     echo "    the pierce, large: $logs/cut-trace-pierce.svg"
