@@ -634,11 +634,14 @@ TEST_F(PluginLinkCare, ALinkTakenBackWhileUpdateLooksIsNotRetried)
     ASSERT_EQ(spyOpenPorts(), 1);
     const int opensSoFar = attemptOpens();
     // Past when a retry would come: every Update is one more chance for it.
+    // The device reads each frame, so the pair never fills and no write goes
+    // out short.
     DWORD start = GetTickCount();
     int updates = 0;
     while (updates < 3 || GetTickCount() - start < 3 * reconnectEveryMs) {
         plugin.Update();
         ++updates;
+        sent();
         Sleep(5);
     }
     windowTicks();
@@ -792,19 +795,22 @@ TEST_F(PluginLinkCare, AttemptsComeAnIntervalApartFromTheDrop)
             return spyLinksClosed() > 0;
         },
         1000));
-    // Three attempts, each an interval's wait: counted in Updates, the limit
-    // a guard ten times that and more.
+    // Three attempts, each an interval's wait: counted in Updates, each of
+    // at least stepMs, so the intervals take at most attempts *
+    // reconnectEveryMs / stepMs of them; the limit is a guard ten times that.
+    const int attempts = 3, stepMs = 5;
+    const int guardUpdates = 10 * attempts * reconnectEveryMs / stepMs;
     std::vector<DWORD> tries;
     ASSERT_TRUE(updateUntil(
         [&] {
-            Sleep(5);
+            Sleep(stepMs);
             tries = spyPortTriesElsewhere();
-            return tries.size() >= atStart + 3;
+            return tries.size() >= atStart + attempts;
         },
-        6000))
+        guardUpdates))
         << tries.size() - atStart << " attempts";
     DWORD last = dropBegan;
-    for (size_t i = atStart; i < atStart + 3; ++i) {
+    for (size_t i = atStart; i < atStart + attempts; ++i) {
         EXPECT_GE(tries[i] - last, static_cast<DWORD>(reconnectEveryMs))
             << "attempt " << i - atStart + 1 << " came " << tries[i] - last << " ms after "
             << (i == atStart ? "the drop" : "the one before");
