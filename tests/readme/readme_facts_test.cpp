@@ -490,7 +490,13 @@ std::vector<RolePhrase> rolePhrases()
         {"start delay [0-9.]+ s \\(DRO #\\), IHS [0-9.]+ mm \\(#\\), speeds [0-9.]+ %, "
          "[0-9.]+ % and [0-9.]+ % \\(##\\), and a setpoint of [0-9.]+ V \\(#\\)",
          {"droStartDelay", "droIhs", "droVelThc", "droVelProbe", "droVelMinThc", "droVSetpoint"}},
-        {"minimum THC speed \\(DRO #\\)", {"droVelMinThc"}},
+        {"the way for DRO # \\(the minimum THC speed\\)", {"droVelMinThc"}},
+        // The installer's words over an older kit's profile.
+        {"DRO # Start delay [0-9.]+ s:", {"droStartDelay"}},
+        {"DRO # IHS [0-9.]+ mm:", {"droIhs"}},
+        {"DRO # Vel THC [0-9.]+ %:", {"droVelThc"}},
+        {"DRO # Vel probe [0-9.]+ %:", {"droVelProbe"}},
+        {"DRO # Vel min THC [0-9.]+ %:", {"droVelMinThc"}},
         {"`GetUserLED\\(#\\)` finds the THC toggle", {"ledThc"}},
         {"search for `GetUserLED\\(#\\)` and the pointer on the THC toggle", {"ledThc"}},
     };
