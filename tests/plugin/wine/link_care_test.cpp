@@ -21,6 +21,26 @@ std::string autoConnectIni(const std::string &port);
 
 class PluginLinkCare : public PluginHost {
   protected:
+    // How often the plug-in has set the arc voltage DRO to 0.
+    static long zeros()
+    {
+        std::vector<double> v = voltagesSet();
+        return static_cast<long>(std::count(v.begin(), v.end(), 0.0));
+    }
+    // Updates, the device reading the frames, until the DRO is set to 0
+    // once more than `before` times: a silence shown.
+    ::testing::AssertionResult zeroedOnce(long before)
+    {
+        if (updateUntil(
+                [&] {
+                    sent();
+                    Sleep(5);
+                    return zeros() > before;
+                },
+                100000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "DRO 1000 never set to 0; status " << status();
+    }
     // The adapter is pulled (its pair removed, the device's end closed), and
     // Updates go on until the status line tells the retrying of `port`.
     ::testing::AssertionResult pullAdapter(const std::string &port)
@@ -334,19 +354,8 @@ TEST_F(PluginLinkCare, SilentThcSetsTheVoltageToZeroOnceUntilALineComes)
     ASSERT_EQ(voltagesSet().back(), 120);
     // Updates, each frame taken off the line, until the silence shows. A
     // loaded machine may have shown one before the line came: counted from here.
-    auto zeros = [] {
-        std::vector<double> v = voltagesSet();
-        return std::count(v.begin(), v.end(), 0.0);
-    };
     const auto zerosBefore = zeros();
-    ASSERT_TRUE(updateUntil(
-        [&] {
-            sent();
-            Sleep(5);
-            return zeros() > zerosBefore;
-        },
-        100000))
-        << "DRO 1000 never set to 0; status " << status();
+    ASSERT_TRUE(zeroedOnce(zerosBefore));
     windowTicks();
     EXPECT_EQ(status(), "Sin datos del THC (" + port + ")");
     // Frames go on, the DRO is set to 0 only once.
@@ -374,19 +383,8 @@ TEST_F(PluginLinkCare, ASilenceShownLastsThroughAReconnect)
     openDevice(env("THC_PORT_DEVICE"));
     ASSERT_TRUE(connectTo(port));
     ASSERT_TRUE(deviceSays("V:120\n"));
-    auto zeros = [] {
-        std::vector<double> v = voltagesSet();
-        return std::count(v.begin(), v.end(), 0.0);
-    };
     const auto zerosBefore = zeros(); // a loaded machine may have shown one before the line
-    ASSERT_TRUE(updateUntil(
-        [&] {
-            sent();
-            Sleep(5);
-            return zeros() > zerosBefore;
-        },
-        100000))
-        << "DRO 1000 never set to 0; status " << status();
+    ASSERT_TRUE(zeroedOnce(zerosBefore));
     const std::string silent = "Sin datos del THC (" + port + ")";
     windowTicks();
     ASSERT_EQ(status(), silent);
