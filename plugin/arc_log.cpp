@@ -194,10 +194,9 @@ void arcLogBeforeUpdate(const LinkFacts &link)
         beginBlock();
     if (!arcLog.loggedConnection)
         return;
-    Settings defaults = defaultSettings();
     for (int i = 0; i < resets.count; ++i) {
         char what[statusTextSize];
-        formatOutOfRange(valueRanges[resets.items[i].range], defaults, what, sizeof what);
+        formatReset(resets.items[i], what, sizeof what);
         addEvent(arcEventReset, what);
     }
 }
@@ -221,7 +220,7 @@ void arcLogFrameSent(const Settings &sent, const RangeCheck &check)
     arcLog.sent = sent;
     for (int i = 0; i < valueRangeCount; ++i) {
         const ValueRange &range = valueRanges[i];
-        double v = range.value(sent);
+        double v = check.value[i];
         bool out = check.out[i];
         double was = arcLog.noted[i];
         bool same = was == v || (std::isnan(was) && std::isnan(v));

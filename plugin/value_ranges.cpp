@@ -54,7 +54,8 @@ RangeCheck checkRanges(const Settings &s)
 {
     RangeCheck check;
     for (int i = 0; i < valueRangeCount; ++i) {
-        check.out[i] = !withinRange(valueRanges[i], valueRanges[i].value(s));
+        check.value[i] = valueRanges[i].value(s);
+        check.out[i] = !withinRange(valueRanges[i], check.value[i]);
         if (check.out[i] && check.first < 0)
             check.first = i;
     }

@@ -43,8 +43,10 @@ extern const std::array<ValueRange, valueRangeCount> valueRanges;
 
 // Whether v lies within the row's range; a value that is not a number does not.
 bool withinRange(const ValueRange &range, double v);
-// Which rows' values in `s` are out of their range, and the first of them.
+// Each row's value in `s`, whether it is out of its range, and the first
+// row out.
 struct RangeCheck {
+    double value[valueRangeCount] = {};
     bool out[valueRangeCount] = {};
     int first = -1; // -1 when all are within
 };

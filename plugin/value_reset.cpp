@@ -25,16 +25,20 @@ ValueResets valuesToReset(const Settings &s)
     return resets;
 }
 
+void formatReset(const ValueReset &reset, char *buf, size_t size)
+{
+    formatOutOfRange(valueRanges[reset.range], defaultSettings(), buf, size);
+}
+
 void formatResets(const ValueResets &resets, char *buf, size_t size)
 {
     if (size == 0)
         return;
     buf[0] = '\0';
-    Settings defaults = defaultSettings();
     size_t used = 0;
     for (int i = 0; i < resets.count && used + 1 < size; ++i) {
         char one[statusTextSize];
-        formatOutOfRange(valueRanges[resets.items[i].range], defaults, one, sizeof one);
+        formatReset(resets.items[i], one, sizeof one);
         int n = snprintf(buf + used, size - used, "%s%s", i ? ", " : "", one);
         if (n < 0)
             break;

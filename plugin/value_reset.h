@@ -23,6 +23,7 @@ struct ValueResets {
 };
 ValueResets valuesToReset(const Settings &s);
 
-// What was set, for the status line and the cut log: "Start delay 0.5 s,
-// IHS 7 mm", each with its default.
+// One value set back, with its default: "IHS 7 mm" (the cut log's row).
+void formatReset(const ValueReset &reset, char *buf, size_t size);
+// All of them, for the status line: "Start delay 0.5 s, IHS 7 mm".
 void formatResets(const ValueResets &resets, char *buf, size_t size);

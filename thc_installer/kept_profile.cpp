@@ -14,10 +14,6 @@ namespace {
 const char kStepTag[] = "[*] ";
 const char kOkTag[] = "[OK] ";
 
-// A range row's value in s; the only place here that knows how a row holds
-// its value.
-double rangeValue(const ValueRange &range, const Settings &s) { return range.value(s); }
-
 bool isSentDro(const UserIoRow &row) { return row.kind == userDro && row.direction == hostToThc; }
 
 // The place in SentDros of the DRO that carries the setting named var, or -1
@@ -138,10 +134,11 @@ std::string keptValuesText(const SentDros &saved, const char *name)
     // first row of its setting that is out of range.
     std::string lines;
     bool named[sentDroCount()] = {};
-    for (const ValueRange &range : valueRanges) {
+    RangeCheck check = checkRanges(s);
+    for (int i = 0; i < valueRangeCount; ++i) {
+        const ValueRange &range = valueRanges[i];
         int at = sentDroIndex(range.var);
-        if (at < 0 || !saved.dros[at].saved || named[at] ||
-            withinRange(range, rangeValue(range, s)))
+        if (at < 0 || !saved.dros[at].saved || named[at] || !check.out[i])
             continue;
         named[at] = true;
         lines += outOfRangeLine(range, saved.dros[at].number, s);

@@ -390,17 +390,23 @@ TEST_F(PluginLinkCare, ASilenceShownLastsThroughAReconnect)
     ASSERT_EQ(status(), silent);
 
     click(idConnect); // a new connection; the THC stays silent
+    const DWORD reconnectedBy = GetTickCount();
     plugin.Update();
     windowTicks();
     EXPECT_EQ(status(), silent) << "right after the reconnect";
-    // Updates, each frame taken off the line, for three times the SinDatos
-    // time after the reconnect: a time begun again would show by then.
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < 3 * silenceMs) {
-        plugin.Update();
-        sent();
-        Sleep(5);
-    }
+    // Updates, each frame taken off the line, until three have come twice
+    // the SinDatos time after the reconnect: a time begun again shows in
+    // them, however slowly the machine gets there.
+    int late = 0;
+    ASSERT_TRUE(updateUntil(
+        [&] {
+            sent();
+            Sleep(5);
+            if (GetTickCount() - reconnectedBy >= 2 * silenceMs)
+                ++late;
+            return late > 3;
+        },
+        100000));
     EXPECT_EQ(zeros(), zerosBefore + 1) << "set to 0 again after the reconnect";
     windowTicks();
     EXPECT_EQ(status(), silent);
